@@ -1,0 +1,39 @@
+// The program-wide state of kov and the routines that work on it. Every
+// buffer is static, zero at start and alive until exit; the stages of a run
+// hand each other only lengths, the data stays here.
+#pragma once
+
+namespace kov {
+
+extern char name[256];           // the query name text, NUL-terminated
+extern unsigned char qwire[256]; // the name in DNS labels
+extern unsigned char pkt[512];   // the query datagram
+extern unsigned char rpkt[2048]; // the reply datagram
+extern char ipbuf[64];           // decimal figures of one byte, last first
+extern unsigned char sa[16];     // the server as a struct sockaddr_in
+extern const unsigned char ns_def[4]; // default server, first octet first
+extern unsigned char ns_ip[4];   // the server in use, first octet first
+extern unsigned char hit;        // 1 once an address was printed
+
+// command line and run (x86_64.cpp)
+void parse_ipv4(const char *text);
+[[noreturn]] void parg(long *stack) asm("kov_parg"); // called by _start
+[[noreturn]] void after_args(bool named);
+[[noreturn]] void usage();
+[[noreturn]] void version();
+[[noreturn]] void fail();
+
+// query (query.cpp)
+unsigned long encode_qname(); // 0 when the name cannot go on the wire
+unsigned long build_query(unsigned long qname_len);
+
+// exchange (exchange.cpp)
+long do_udp(unsigned long query_len);
+
+// reply (reply.cpp)
+void parse_answers(long reply_len);
+unsigned long skip_name(unsigned long pos);
+void print_a(unsigned long pos);
+void puint8(unsigned char byte);
+
+} // namespace kov

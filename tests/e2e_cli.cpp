@@ -1,0 +1,113 @@
+// The command line as the built tool sees it: which runs end in the usage
+// text, which in the version text, and which are lookups.
+#include <gtest/gtest.h>
+
+#include "names.h"
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Case {
+    const char *what;
+    Args args;
+};
+
+const std::string long_name(256, 'a');
+
+const Case usage_cases[] = {
+    {"no arguments", {}},
+    {"no name", {"+short", "A", "@127.0.0.53"}},
+    {"only A", {"A"}},
+    {"name over 255 characters", {long_name, "@127.0.0.53"}},
+    {"255 characters encode past 255 bytes", {std::string(255, 'a'), "@127.0.0.53"}},
+    {"64-byte label", {std::string(64, 'x') + ".example", "@127.0.0.53"}},
+    {"leading dot", {".a", "@127.0.0.53"}},
+    {"two dots", {"a..b", "@127.0.0.53"}},
+    {"two trailing dots", {"a..", "@127.0.0.53"}},
+    {"later bad name wins", {"host.example", "a..b", "@127.0.0.53"}},
+};
+
+class Usage : public testing::TestWithParam<Case> {};
+
+TEST_P(Usage, TextAndStatus2)
+{
+    Outcome r = run_kov(GetParam().args);
+    EXPECT_EQ(r.err, usage_text()) << GetParam().what;
+    EXPECT_EQ(r.err.size(), 35u);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Usage, testing::ValuesIn(usage_cases),
+                         CASE_NAMES);
+
+TEST(Usage, EmptyArgumentVector)
+{
+    Outcome r = run_kov({}, /*no_argv=*/true);
+    EXPECT_EQ(r.err, usage_text());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+}
+
+const Case version_cases[] = {
+    {"-v", {"-v"}},
+    {"-V", {"-V"}},
+    {"-version", {"-version"}},
+    {"-vx", {"-vx"}},
+    {"last name is -v", {"host.example", "-v"}},
+    {"with options around", {"+short", "A", "-v", "@127.0.0.53"}},
+    {"-v of any length", {"-v" + long_name}},
+};
+
+class Version : public testing::TestWithParam<Case> {};
+
+TEST_P(Version, TextAndStatus0)
+{
+    Outcome r = run_kov(GetParam().args);
+    EXPECT_EQ(r.out, version_text()) << GetParam().what;
+    EXPECT_EQ(r.out.size(), 87u);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Version, testing::ValuesIn(version_cases),
+                         CASE_NAMES);
+
+} // namespace
+
+namespace {
+
+// Until the exchange exists a lookup ends as a failed one: no output,
+// status 1. What sets these apart from the refusals is that they get here.
+const Case lookup_cases[] = {
+    {"one name", {"host.example", "@127.0.0.53"}},
+    {"-v first, then a name", {"-v", "host.example", "@127.0.0.53"}},
+    {"-v first, then the empty name", {"-v", "", "@127.0.0.53"}},
+    {"lower-case a is a name", {"a", "@127.0.0.53"}},
+    {"AAAA is a name", {"AAAA", "@127.0.0.53"}},
+    {"root", {".", "@127.0.0.53"}},
+    {"253 characters", {std::string(63, 'x') + "." + std::string(63, 'x') + "." +
+                        std::string(63, 'x') + "." + std::string(61, 'y'),
+                        "@127.0.0.53"}},
+};
+
+class Lookup : public testing::TestWithParam<Case> {};
+
+TEST_P(Lookup, IsNotUsageNorVersion)
+{
+    Outcome r = run_kov(GetParam().args);
+    EXPECT_EQ(r.out, "") << GetParam().what;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Lookup, testing::ValuesIn(lookup_cases),
+                         CASE_NAMES);
+
+} // namespace

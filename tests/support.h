@@ -1,0 +1,63 @@
+// Running the built tool, and a scripted name server for it to talk to.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+struct Outcome {
+    std::string out, err;
+    int status = -1; // exit status, or -1 when it did not exit normally
+    double seconds = 0;
+};
+
+// Runs the tool with args after its own name. With no_argv, runs it with an
+// empty argument vector (argc 0); with close_stdout, with fd 1 closed.
+Outcome run_kov(const std::vector<std::string> &args, bool no_argv = false,
+            bool close_stdout = false);
+
+std::string usage_text();
+std::string version_text();
+
+// One datagram that the fake server sends once the query is in: from the
+// server socket itself (from_ip empty) or from another address and port.
+struct Send {
+    std::string bytes;
+    std::string from_ip;
+    int from_port = 53;
+};
+
+// A name server on ip, port 53, that takes one query and answers it with
+// the scripted datagrams, in order, or with nothing.
+class FakeServer {
+public:
+    explicit FakeServer(const char *ip = "127.0.0.53");
+    ~FakeServer();
+    void answer(std::vector<Send> sends);
+    // Waits for the scripted answer to finish, or gives up once the tool
+    // has gone; true when a query came.
+    bool finish();
+    std::string query;   // the query datagram received
+    sockaddr_in from{};  // who sent it
+    // Whether a datagram is waiting unread (for runs without answer()).
+    bool pending();
+
+private:
+    int fd_ = -1;
+    int stop_[2] = {-1, -1};
+    bool got_ = false;
+    std::thread worker_;
+};
+
+// A reply to the tool's query for host.example: its header with the given
+// ANCOUNT and flags, the question, then the answer bytes.
+std::string reply(unsigned ancount, const std::string &answers,
+                  unsigned flags = 0x8180);
+// One answer record whose owner name is the pointer C0 0C.
+std::string rr(unsigned type, const std::string &rdata, unsigned cls = 1,
+               const std::string &owner = std::string("\xC0\x0C", 2));
+std::string a_rr(unsigned char a, unsigned char b, unsigned char c,
+                 unsigned char d);
+std::string be16(unsigned v);
