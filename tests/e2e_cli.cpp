@@ -37,7 +37,9 @@ class Usage : public testing::TestWithParam<Case> {};
 
 TEST_P(Usage, TextAndStatus2)
 {
+    FakeServer server("127.0.0.53");
     Outcome r = run_kov(GetParam().args);
+    EXPECT_FALSE(server.pending()) << "a refused run sent a query";
     EXPECT_EQ(r.err, usage_text()) << GetParam().what;
     EXPECT_EQ(r.err.size(), 35u);
     EXPECT_EQ(r.out, "");
@@ -69,7 +71,9 @@ class Version : public testing::TestWithParam<Case> {};
 
 TEST_P(Version, TextAndStatus0)
 {
+    FakeServer server("127.0.0.53");
     Outcome r = run_kov(GetParam().args);
+    EXPECT_FALSE(server.pending()) << "the version run sent a query";
     EXPECT_EQ(r.out, version_text()) << GetParam().what;
     EXPECT_EQ(r.out.size(), 87u);
     EXPECT_EQ(r.err, "");
@@ -77,37 +81,6 @@ TEST_P(Version, TextAndStatus0)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, Version, testing::ValuesIn(version_cases),
-                         CASE_NAMES);
-
-} // namespace
-
-namespace {
-
-// Until the exchange exists a lookup ends as a failed one: no output,
-// status 1. What sets these apart from the refusals is that they get here.
-const Case lookup_cases[] = {
-    {"one name", {"host.example", "@127.0.0.53"}},
-    {"-v first, then a name", {"-v", "host.example", "@127.0.0.53"}},
-    {"-v first, then the empty name", {"-v", "", "@127.0.0.53"}},
-    {"lower-case a is a name", {"a", "@127.0.0.53"}},
-    {"AAAA is a name", {"AAAA", "@127.0.0.53"}},
-    {"root", {".", "@127.0.0.53"}},
-    {"253 characters", {std::string(63, 'x') + "." + std::string(63, 'x') + "." +
-                        std::string(63, 'x') + "." + std::string(61, 'y'),
-                        "@127.0.0.53"}},
-};
-
-class Lookup : public testing::TestWithParam<Case> {};
-
-TEST_P(Lookup, IsNotUsageNorVersion)
-{
-    Outcome r = run_kov(GetParam().args);
-    EXPECT_EQ(r.out, "") << GetParam().what;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cli, Lookup, testing::ValuesIn(lookup_cases),
                          CASE_NAMES);
 
 } // namespace

@@ -98,8 +98,11 @@ void after_args(bool named)
     unsigned long qname_len = encode_qname();
     if (qname_len == 0)
         usage();
-    build_query(qname_len);
-    fail(); // no exchange yet
+    long reply_len = do_udp(build_query(qname_len));
+    if (reply_len <= 0)
+        fail();
+    parse_answers(reply_len);
+    sys_exit(hit ? 0 : 1);
 }
 
 } // namespace kov

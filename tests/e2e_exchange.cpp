@@ -1,0 +1,292 @@
+// The built tool against a scripted name server: the query it sends, the
+// replies it reads, hostile replies, and the exchange itself.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <string>
+#include <vector>
+
+#include "names.h"
+#include "support.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string wire(const std::vector<std::string> &labels)
+{
+    std::string out;
+    for (const auto &l : labels)
+        out += static_cast<char>(l.size()) + l;
+    return out + '\0';
+}
+
+const std::string header("\x44\x33\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00", 12);
+const std::string a_in("\x00\x01\x00\x01", 4);
+const std::string no_answer = reply(0, "");
+const std::string l63(63, 'x'), l61(61, 'y');
+
+struct QueryCase {
+    const char *what;
+    Args args;
+    std::string query;
+};
+
+const QueryCase query_cases[] = {
+    {"one name", {"host.example"}, header + wire({"host", "example"}) + a_in},
+    {"trailing dot", {"host.example."}, header + wire({"host", "example"}) + a_in},
+    {"options around", {"+short", "A", "host.example", "+x"},
+     header + wire({"host", "example"}) + a_in},
+    {"-v first, then a name", {"-v", "host.example"},
+     header + wire({"host", "example"}) + a_in},
+    {"-v first, then the empty name", {"-v", ""}, header + wire({}) + a_in},
+    {"two names, the second wins", {"first.example", "host.example"},
+     header + wire({"host", "example"}) + a_in},
+    {"lower-case a is a name", {"a"}, header + wire({"a"}) + a_in},
+    {"AAAA is a name", {"AAAA"}, header + wire({"AAAA"}) + a_in},
+    {"root", {"."}, header + wire({}) + a_in},
+    {"case and backslash kept", {"HoSt.a\\.b"}, header + wire({"HoSt", "a\\", "b"}) + a_in},
+    {"253 characters", {l63 + "." + l63 + "." + l63 + "." + l61},
+     header + wire({l63, l63, l63, l61}) + a_in},
+};
+
+class Query : public testing::TestWithParam<QueryCase> {};
+
+TEST_P(Query, BytesOnTheWire)
+{
+    const QueryCase &c = GetParam();
+    FakeServer server("127.0.0.53");
+    server.answer({{no_answer}});
+    Args args = c.args;
+    args.push_back("@127.0.0.53");
+    Outcome r = run_kov(args);
+    ASSERT_TRUE(server.finish()) << c.what << ": no query came";
+    EXPECT_EQ(server.query, c.query) << c.what;
+    EXPECT_EQ(ntohl(server.from.sin_addr.s_addr) >> 24, 127u);
+    EXPECT_EQ(r.status, 1); // the answer holds no record
+    EXPECT_EQ(r.out + r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Query, testing::ValuesIn(query_cases), CASE_NAMES);
+
+TEST(Query, Sizes)
+{
+    for (const QueryCase &c : query_cases)
+        if (c.args == Args{"host.example"})
+            EXPECT_EQ(c.query.size(), 30u);
+        else if (c.args == Args{"."})
+            EXPECT_EQ(c.query.size(), 17u);
+        else if (c.args[0].size() == 253)
+            EXPECT_EQ(c.query.size(), 271u);
+}
+
+// Sends one scripted answer to the tool's lookup of host.example.
+Outcome lookup(const std::vector<Send> &answer, bool close_stdout = false)
+{
+    FakeServer server("127.0.0.53");
+    server.answer(answer);
+    Outcome r = run_kov({"host.example", "@127.0.0.53"}, false, close_stdout);
+    EXPECT_TRUE(server.finish()) << "no query came";
+    return r;
+}
+
+const std::string ptr("\xC0\x0C", 2);
+const std::string cname = rr(5, wire({"real", "example"}));
+const std::string aaaa = rr(28, std::string(16, '\x20'));
+
+struct ReplyCase {
+    const char *what;
+    std::string reply;
+    std::string out;
+    int status;
+};
+
+const ReplyCase reply_cases[] = {
+    {"CNAME then two A", reply(3, cname + a_rr(192, 0, 2, 1) + a_rr(192, 0, 2, 2)),
+     "192.0.2.1\n192.0.2.2\n", 0},
+    {"A with RDLENGTH 5 skipped", reply(2, rr(1, "\1\2\3\4\5") + a_rr(1, 2, 3, 4)),
+     "1.2.3.4\n", 0},
+    {"A with RDLENGTH 3 skipped", reply(1, rr(1, "\1\2\3")), "", 1},
+    {"AAAA skipped", reply(2, aaaa + a_rr(1, 2, 3, 4)), "1.2.3.4\n", 0},
+    {"AAAA alone", reply(1, aaaa), "", 1},
+    {"TYPE compared in full", reply(1, rr(0x0101, "\1\2\3\4")), "", 1},
+    {"class CH printed", reply(1, rr(1, "\1\2\3\4", 3)), "1.2.3.4\n", 0},
+    {"owner label then pointer",
+     reply(1, rr(1, "\5\6\7\10", 1, "\3www" + ptr)), "5.6.7.8\n", 0},
+    {"owner written out",
+     reply(1, rr(1, "\5\6\7\10", 1, wire({"host", "example"}))), "5.6.7.8\n", 0},
+    {"label lengths 64 to 191 are plain",
+     reply(2, rr(1, "\1\1\1\1", 1, std::string(1, '\x7F') + std::string(127, 'z') + ptr) +
+                  a_rr(2, 2, 2, 2)),
+     "1.1.1.1\n2.2.2.2\n", 0},
+    {"zeros and 255", reply(1, a_rr(10, 0, 0, 255)), "10.0.0.255\n", 0},
+    {"every width", reply(2, a_rr(0, 9, 10, 99) + a_rr(100, 199, 200, 255)),
+     "0.9.10.99\n100.199.200.255\n", 0},
+    {"same address twice", reply(2, a_rr(1, 2, 3, 4) + a_rr(1, 2, 3, 4)),
+     "1.2.3.4\n1.2.3.4\n", 0},
+    {"ANCOUNT 0", reply(0, a_rr(1, 2, 3, 4)), "", 1},
+    {"ANCOUNT below the records", reply(1, a_rr(1, 2, 3, 4) + a_rr(5, 6, 7, 8)),
+     "1.2.3.4\n", 0},
+    {"RCODE 3 with an A record", reply(1, a_rr(1, 2, 3, 4), 0x8183), "1.2.3.4\n", 0},
+    {"TC set", reply(1, a_rr(1, 2, 3, 4), 0x8380), "1.2.3.4\n", 0},
+    {"QR clear", reply(1, a_rr(1, 2, 3, 4), 0x0100), "1.2.3.4\n", 0},
+    {"QDCOUNT 0, one question passed all the same",
+     reply(1, a_rr(1, 2, 3, 4)).replace(4, 2, be16(0)), "1.2.3.4\n", 0},
+    {"QDCOUNT 2, one question passed all the same",
+     reply(1, a_rr(1, 2, 3, 4)).replace(4, 2, be16(2)), "1.2.3.4\n", 0},
+    {"header alone", reply(5, "").substr(0, 12), "", 1},
+    {"shorter than a header", reply(1, a_rr(1, 2, 3, 4)).substr(0, 11), "", 1},
+    {"ANCOUNT 65535 with one record", reply(65535, a_rr(1, 2, 3, 4)), "1.2.3.4\n", 0},
+    {"RDLENGTH past the end",
+     reply(3, a_rr(1, 2, 3, 4) + ptr + be16(16) + be16(1) + std::string(4, '\0') +
+                  be16(0xFFFF) + "xxxxxxxx" + a_rr(5, 6, 7, 8)),
+     "1.2.3.4\n", 0},
+    {"name running past the end", reply(2, a_rr(1, 2, 3, 4) + "\x3F" "abc"),
+     "1.2.3.4\n", 0},
+    {"pointer cut after its first byte", reply(2, a_rr(1, 2, 3, 4) + "\xC0"),
+     "1.2.3.4\n", 0},
+};
+
+class Reply : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(Reply, Printed)
+{
+    const ReplyCase &c = GetParam();
+    Outcome r = lookup({{c.reply}});
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, Reply, testing::ValuesIn(reply_cases), CASE_NAMES);
+
+// A valid reply cut at every length: only the records wholly inside the
+// cut are printed, never a crash, never a byte taken from past the cut.
+TEST(Reply, CutAtEveryLength)
+{
+    const std::string records[] = {
+        cname,
+        rr(1, "\1\2\3\4", 1, wire({"host", "example"})),
+        rr(1, "\5\6\7\10", 1, "\3www" + ptr),
+        a_rr(9, 9, 9, 9),
+    };
+    const char *addresses[] = {"", "1.2.3.4\n", "5.6.7.8\n", "9.9.9.9\n"};
+    std::string all;
+    for (const auto &rec : records)
+        all += rec;
+    const std::string full = reply(4, all);
+    for (size_t cut = 0; cut <= full.size(); cut++) {
+        std::string expect;
+        size_t end = 30; // header and question
+        for (int i = 0; i < 4; i++) {
+            end += records[i].size();
+            if (end <= cut)
+                expect += addresses[i];
+        }
+        Outcome r = lookup({{full.substr(0, cut)}});
+        EXPECT_EQ(r.out, expect) << "cut at " << cut;
+        EXPECT_EQ(r.status, expect.empty() ? 1 : 0) << "cut at " << cut;
+    }
+}
+
+TEST(Exchange, EmptyDatagramFails)
+{
+    Outcome r = lookup({{""}});
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.status, 1);
+}
+
+// A 3000-byte reply is read as its first 2048 bytes: the records before
+// byte 2048 are printed, the one across it and those after it are not.
+TEST(Exchange, LongReplyReadAsFirst2048Bytes)
+{
+    const size_t head = reply(0, "").size();
+    std::string answers, expect;
+    unsigned count = 0;
+    while (head + answers.size() + 16 + 12 <= 2040) {
+        unsigned char n = static_cast<unsigned char>(count++);
+        answers += a_rr(10, 1, n, n);
+        expect += "10.1." + std::to_string(n) + "." + std::to_string(n) + "\n";
+    }
+    // a TXT record fills up to byte 2040, where an A record straddles 2048
+    answers += rr(16, std::string(2040 - head - answers.size() - 12, 't'));
+    count++;
+    ASSERT_EQ(head + answers.size(), 2040u);
+    while (head + answers.size() < 3000) {
+        answers += a_rr(7, 7, 7, 7);
+        count++;
+    }
+    std::string big = reply(count, answers);
+    ASSERT_GE(big.size(), 3000u);
+    Outcome r = lookup({{big}});
+    EXPECT_EQ(r.out, expect);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Exchange, DecoysIgnored)
+{
+    const std::string decoy = reply(1, a_rr(6, 6, 6, 6));
+    Outcome r = lookup({{decoy, "127.0.0.53", 5353},
+                        {decoy, "127.0.0.54", 53},
+                        {reply(1, a_rr(1, 2, 3, 4))}});
+    EXPECT_EQ(r.out, "1.2.3.4\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Exchange, SilentServerWaitsFiveSeconds)
+{
+    Outcome r = lookup({});
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_GE(r.seconds, 4.5) << "gave up before the wait ran out";
+    EXPECT_LT(r.seconds, 10.0) << "waited past its bound";
+}
+
+TEST(Exchange, ClosedPortFailsAtOnce)
+{
+    Outcome r = run_kov({"host.example", "@127.0.0.99"});
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.seconds, 4.0) << "waited on a refused port";
+}
+
+TEST(Exchange, StdoutClosedStillFound)
+{
+    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, /*close_stdout=*/true);
+    EXPECT_EQ(r.status, 0);
+}
+
+struct ServerCase {
+    const char *what;
+    Args args;
+    const char *reached;
+};
+
+const ServerCase server_cases[] = {
+    {"two octets", {"@127.1"}, "127.1.0.0"},
+    {"octet modulo 256", {"@127.0.0.300"}, "127.0.0.44"},
+    {"later server wins", {"@127.0.0.9", "@127.0.0.10"}, "127.0.0.10"},
+};
+
+class Server : public testing::TestWithParam<ServerCase> {};
+
+TEST_P(Server, Reached)
+{
+    const ServerCase &c = GetParam();
+    FakeServer decoy("127.0.0.9"); // the one that must not be asked
+    FakeServer server(c.reached);
+    server.answer({{reply(1, a_rr(1, 2, 3, 4))}});
+    Args args = c.args;
+    args.insert(args.begin(), "host.example");
+    Outcome r = run_kov(args);
+    EXPECT_TRUE(server.finish()) << c.what;
+    if (std::string(c.reached) != "127.0.0.9")
+        EXPECT_FALSE(decoy.pending());
+    EXPECT_EQ(r.out, "1.2.3.4\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, Server, testing::ValuesIn(server_cases), CASE_NAMES);
+
+} // namespace

@@ -1,0 +1,96 @@
+// The reply walk in process, with the bytes past the received length still
+// holding a valid reply: any read past the length would print more.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "kov.h"
+
+namespace {
+
+// What fn writes to standard output.
+template <class Fn> std::string stdout_of(Fn fn)
+{
+    int p[2];
+    EXPECT_EQ(pipe(p), 0);
+    int saved = dup(1);
+    dup2(p[1], 1);
+    fn();
+    dup2(saved, 1);
+    close(saved);
+    close(p[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    close(p[0]);
+    return out;
+}
+
+std::string walk(const std::string &bytes, long len)
+{
+    std::memset(kov::rpkt, 0, sizeof kov::rpkt);
+    std::memcpy(kov::rpkt, bytes.data(), bytes.size());
+    kov::hit = 0;
+    return stdout_of([&] { kov::parse_answers(len); });
+}
+
+const std::string header("\x44\x33\x81\x80\x00\x01\x00\x03\x00\x00\x00\x00", 12);
+const std::string question("\x04host\x07" "example\x00\x00\x01\x00\x01", 18);
+const std::string records[] = {
+    std::string("\xC0\x0C\x00\x05\x00\x01\x00\x00\x00\x3C\x00\x06\x04real\xC0\x0C", 18),
+    std::string("\x04host\x07" "example\x00\x00\x01\x00\x01\x00\x00\x00\x3C\x00\x04\x01\x02\x03\x04", 28),
+    std::string("\x03www\xC0\x0C\x00\x01\x00\x01\x00\x00\x00\x3C\x00\x04\x05\x06\x07\x08", 20),
+};
+const char *addresses[] = {"", "1.2.3.4\n", "5.6.7.8\n"};
+
+TEST(ParseAnswers, CutAtEveryLength)
+{
+    const std::string full = header + question + records[0] + records[1] + records[2];
+    for (long cut = 0; cut <= static_cast<long>(full.size()); cut++) {
+        std::string expect;
+        long end = 30;
+        for (int i = 0; i < 3; i++) {
+            end += static_cast<long>(records[i].size());
+            if (end <= cut)
+                expect += addresses[i];
+        }
+        EXPECT_EQ(walk(full, cut), expect) << "cut at " << cut;
+        EXPECT_EQ(kov::hit, expect.empty() ? 0 : 1) << "cut at " << cut;
+    }
+}
+
+TEST(ParseAnswers, HitSetWhateverTheWritesReturn)
+{
+    const std::string full = header + question + records[1];
+    std::memcpy(kov::rpkt, full.data(), full.size());
+    kov::hit = 0;
+    int saved = dup(1);
+    close(1); // every write fails
+    kov::parse_answers(static_cast<long>(full.size()));
+    dup2(saved, 1);
+    close(saved);
+    EXPECT_EQ(kov::hit, 1);
+}
+
+TEST(SkipName, Lengths)
+{
+    const std::string full = header + question + records[1] + records[2];
+    std::memcpy(kov::rpkt, full.data(), full.size());
+    walk(full, static_cast<long>(full.size())); // sets the received length
+    EXPECT_EQ(kov::skip_name(12), 26u);          // written out
+    EXPECT_EQ(kov::skip_name(30 + 28), 30u + 28 + 6); // label then pointer
+    EXPECT_EQ(kov::skip_name(30 + 28 + 4), 30u + 28 + 6); // pointer alone
+}
+
+TEST(Puint8, EveryByte)
+{
+    for (unsigned v = 0; v < 256; v++)
+        EXPECT_EQ(stdout_of([&] { kov::puint8(static_cast<unsigned char>(v)); }),
+                  std::to_string(v));
+}
+
+} // namespace
