@@ -104,6 +104,16 @@ TEST_P(DnsmasqLookup, Addresses)
 
 INSTANTIATE_TEST_SUITE_P(Real, DnsmasqLookup, testing::ValuesIn(cases), CASE_NAMES);
 
+TEST_F(Dnsmasq, ThousandLookupsInARow)
+{
+    int right = 0;
+    for (int i = 0; i < 1000; i++) {
+        Outcome r = run_kov({"one.kov.test", std::string("@") + server_ip});
+        right += r.out == "192.0.2.1\n" && r.status == 0;
+    }
+    EXPECT_EQ(right, 1000);
+}
+
 // The whole system-call trace of a lookup: the exchange, eight writes for
 // the one address, the exit; nothing else.
 TEST_F(Dnsmasq, SystemCallTrace)

@@ -69,6 +69,7 @@ Outcome run_kov(const std::vector<std::string> &args, bool no_argv,
     close(out[1]);
     close(err[1]);
     Outcome r;
+    r.started_at = std::chrono::duration<double>(t0.time_since_epoch()).count();
     r.out = drain(out[0]);
     r.err = drain(err[0]);
     close(out[0]);
@@ -122,11 +123,22 @@ void FakeServer::answer(std::vector<Send> sends)
         got_ = true;
         for (const Send &s : sends) {
             int fd = s.from_ip.empty() ? fd_ : udp_socket(s.from_ip, s.from_port);
-            sendto(fd, s.bytes.data(), s.bytes.size(), 0,
-                   reinterpret_cast<sockaddr *>(&from), sizeof from);
+            for (int i = 0; i < s.repeat; i++) {
+                sendto(fd, s.bytes.data(), s.bytes.size(), 0,
+                       reinterpret_cast<sockaddr *>(&from), sizeof from);
+                if (s.gap_us > 0) {
+                    pollfd stop = {stop_[0], POLLIN, 0};
+                    if (poll(&stop, 1, 0) == 1)
+                        break; // the tool has gone
+                    usleep(static_cast<useconds_t>(s.gap_us));
+                }
+            }
             if (fd != fd_)
                 close(fd);
         }
+        answered_at = std::chrono::duration<double>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
     });
 }
 

@@ -10,7 +10,8 @@
 struct Outcome {
     std::string out, err;
     int status = -1; // exit status, or -1 when it did not exit normally
-    double seconds = 0;
+    double seconds = 0;    // from fork to exit
+    double started_at = 0; // steady-clock seconds at fork
 };
 
 // Runs the tool with args after its own name. With no_argv, runs it with an
@@ -27,6 +28,8 @@ struct Send {
     std::string bytes;
     std::string from_ip;
     int from_port = 53;
+    int repeat = 1;  // sent this many times,
+    int gap_us = 0;  // this far apart
 };
 
 // A name server on ip, port 53, that takes one query and answers it with
@@ -40,6 +43,7 @@ public:
     // has gone; true when a query came.
     bool finish();
     std::string query;   // the query datagram received
+    double answered_at = 0; // steady-clock seconds when the last send went out
     sockaddr_in from{};  // who sent it
     // Whether a datagram is waiting unread (for runs without answer()).
     bool pending();

@@ -31,7 +31,7 @@ unsigned long build_query(unsigned long qname_len);
 long do_udp(unsigned long query_len);
 
 // reply (reply.cpp)
-void parse_answers(long reply_len);
+void parse_answers(long received);
 unsigned long skip_name(unsigned long pos);
 void print_a(unsigned long pos);
 void puint8(unsigned char byte);

@@ -24,7 +24,7 @@ void puint8(unsigned char byte)
     do {
         ipbuf[--i] = static_cast<char>('0' + byte % 10);
         byte = static_cast<unsigned char>(byte / 10);
-    } while (byte);
+    } while (byte != 0);
     sys_write(1, ipbuf + i, 7 - i);
 }
 

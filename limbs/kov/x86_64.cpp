@@ -58,7 +58,7 @@ void parse_ipv4(const char *text)
 static void copy_name(const char *arg)
 {
     unsigned long i = 0;
-    for (; i < sizeof name - 1 && arg[i]; i++)
+    for (; i < sizeof name - 1 && arg[i] != 0; i++)
         name[i] = arg[i];
     name[i] = 0;
 }
@@ -102,7 +102,7 @@ void after_args(bool named)
     if (reply_len <= 0)
         fail();
     parse_answers(reply_len);
-    sys_exit(hit ? 0 : 1);
+    sys_exit(hit != 0 ? 0 : 1);
 }
 
 } // namespace kov
