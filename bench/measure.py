@@ -1,0 +1,197 @@
+# Runs inside the benchmark's own network namespace (see bench/run).
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from datetime import date
+
+SERVER = "127.0.0.2"
+NAME = "one.kov.test"
+KOV = os.path.abspath("build/kov")
+FLOOR = os.path.abspath("build/bench/floor")
+RTT = os.path.abspath("build/bench/rtt")
+OUT = "bench/results.md"
+tmp = tempfile.mkdtemp(prefix="kov-bench-")
+
+def cmd_for(tool, server=SERVER, name=NAME):
+    return {
+        "kov": [KOV, name, "@" + server],
+        "busybox nslookup": ["busybox", "nslookup", name, server],
+        "kdig +short": ["kdig", "@" + server, "+short", name],
+        "drill": ["drill", name, "@" + server],
+        "dig +short": ["dig", "@" + server, "+short", name],
+    }[tool]
+
+TOOLS = ["kov", "busybox nslookup", "kdig +short", "drill", "dig +short"]
+
+def start(argv):
+    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return p
+
+def wait_ready(server, name):
+    for _ in range(200):
+        if subprocess.run([KOV, name, "@" + server], capture_output=True).returncode == 0:
+            return
+        time.sleep(0.02)
+    sys.exit("bench: the server on %s did not answer" % server)
+
+servers = [
+    start(["dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
+           "--no-hosts", "--no-poll", "--bind-interfaces", "--listen-address=" + SERVER,
+           "--port=53", "--user=root", "--group=root", "--pid-file=", "--local=/kov.test/",
+           "--host-record=one.kov.test,192.0.2.1",
+           "--host-record=several.kov.test,192.0.2.11",
+           "--host-record=several.kov.test,192.0.2.12",
+           "--host-record=several.kov.test,192.0.2.13"]),
+]
+# replies of 1, 10 and 100 records, bigger than dnsmasq sends without EDNS
+SCALE = {1: "127.0.0.11", 10: "127.0.0.12", 100: "127.0.0.13"}
+for count, ip in SCALE.items():
+    servers.append(start(["/usr/bin/python3", "bench/serve.py", ip, str(count)]))
+try:
+    wait_ready(SERVER, NAME)
+    for ip in SCALE.values():
+        wait_ready(ip, NAME)
+
+    # what each tool prints, to be sure all of them do the same lookup
+    checks = {}
+    for t in TOOLS:
+        r = subprocess.run(cmd_for(t), capture_output=True, text=True)
+        checks[t] = (r.returncode, "192.0.2.1" in r.stdout)
+        if not checks[t][1]:
+            sys.exit("bench: %s did not print the address:\n%s%s" % (t, r.stdout, r.stderr))
+
+    # times, all in one hyperfine run
+    timed = [(t, cmd_for(t)) for t in TOOLS] + [
+        ("kov, closed port", [KOV, NAME, "@127.0.0.99"]),
+        ("floor (exit only)", [FLOOR]),
+    ]
+    js = os.path.join(tmp, "times.json")
+    argv = ["hyperfine", "-N", "-i",  # the closed port ends with status 1
+             "--warmup", "20", "--min-runs", "300", "--export-json", js]
+    for label, c in timed:
+        argv += ["-n", label, " ".join(c)]
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
+    times = {r["command"]: r for r in json.load(open(js))["results"]}
+
+    # Every call in the trace, exit included (strace -c leaves out the calls
+    # that never return, such as exit); a call split by another thread's
+    # counts once.
+    def strace_calls(c):
+        f = os.path.join(tmp, "strace")
+        subprocess.run(["strace", "-f", "-o", f] + c, capture_output=True)
+        return sum(1 for line in open(f)
+                   if not re.match(r"^\d*\s*(\+\+\+|---)", line) and "resumed>" not in line)
+
+    def instructions(c):
+        r = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + c,
+                           capture_output=True, text=True)
+        m = re.search(r"Collected : (\d+)", r.stderr)
+        return int(m.group(1)) if m else None
+
+    def peak_kib(c):
+        f = os.path.join(tmp, "time")
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", f] + c, capture_output=True)
+        return int(open(f).read().split()[-1])
+
+    def sizes(c):
+        path = os.path.realpath(shutil.which(c[0]))
+        own = os.path.getsize(path)
+        libs = 0
+        r = subprocess.run(["ldd", path], capture_output=True, text=True)
+        for m in re.finditer(r"(/\S+) \(0x", r.stdout):
+            libs += os.path.getsize(os.path.realpath(m.group(1)))
+        return own, own + libs
+
+    rows = {t: dict(calls=strace_calls(cmd_for(t)), ins=instructions(cmd_for(t)),
+                    rss=peak_kib(cmd_for(t)), size=sizes(cmd_for(t))) for t in TOOLS}
+    rows["floor (exit only)"] = dict(calls=strace_calls([FLOOR]), ins=instructions([FLOOR]),
+                                     rss=peak_kib([FLOOR]), size=sizes([FLOOR]))
+    scale = {n: dict(calls=strace_calls(cmd_for("kov", ip)), ins=instructions(cmd_for("kov", ip)),
+                     lines=len(subprocess.run(cmd_for("kov", ip), capture_output=True,
+                                              text=True).stdout.splitlines()))
+             for n, ip in SCALE.items()}
+    rtt_us = float(subprocess.run([RTT, SERVER, "20000"], capture_output=True, text=True,
+                                  check=True).stdout)
+finally:
+    for p in servers:
+        p.terminate()
+        p.wait()
+
+def med_us(label):
+    return times[label]["median"] * 1e6
+
+kov_us = med_us("kov")
+floor_us = med_us("floor (exit only)")
+closed_us = med_us("kov, closed port")
+out = []
+out.append("Measured by `bench/run` on %s (x86_64, %d cores, %s). Absolute times "
+           "vary by machine; the ratios are the point." %
+           (date.today().isoformat(), os.cpu_count(), os.uname().release))
+out.append("")
+out.append("### Time for one lookup (hyperfine, median of at least 300 runs)")
+out.append("")
+out.append("| command | median | mean ± σ | × kov |")
+out.append("|---|---:|---:|---:|")
+for label, _ in timed:
+    r = times[label]
+    out.append("| %s | %.0f µs | %.0f ± %.0f µs | %.2f |" %
+               (label, r["median"] * 1e6, r["mean"] * 1e6, r["stddev"] * 1e6,
+                r["median"] * 1e6 / kov_us))
+out.append("")
+out.append("kov is %.2f× the floor." % (kov_us / floor_us))
+out.append("")
+out.append("### Where kov's time goes")
+out.append("")
+out.append("| share | µs | how it is measured |")
+out.append("|---|---:|---|")
+out.append("| exec and exit | %.0f | the floor: a static process that only exits |" % floor_us)
+out.append("| socket work, refused at once | %.0f | kov against a closed port, less the floor |" %
+           (closed_us - floor_us))
+out.append("| server round trip | %.0f | one process, the same query on one socket, median of 20,000 |" % rtt_us)
+out.append("| the rest (reply, walk, writes) | %.0f | kov less all of the above |" %
+           (kov_us - closed_us - rtt_us))
+out.append("| **kov, one lookup** | **%.0f** | |" % kov_us)
+out.append("")
+out.append("### System calls (`strace -f`, execve and exit counted)")
+out.append("")
+out.append("| command | calls |")
+out.append("|---|---:|")
+for t, r in rows.items():
+    out.append("| %s | %s |" % (t, r["calls"]))
+out.append("")
+out.append("### User-space instructions (`valgrind --tool=callgrind`)")
+out.append("")
+out.append("| command | instructions | × kov |")
+out.append("|---|---:|---:|")
+for t, r in rows.items():
+    out.append("| %s | %s | %.1f |" % (t, format(r["ins"], ","), r["ins"] / rows["kov"]["ins"]))
+out.append("")
+out.append("### Peak resident memory (`/usr/bin/time -f %M`)")
+out.append("")
+out.append("| command | KiB |")
+out.append("|---|---:|")
+for t, r in rows.items():
+    out.append("| %s | %d |" % (t, r["rss"]))
+out.append("")
+out.append("### File size")
+out.append("")
+out.append("| command | binary | with its shared libraries |")
+out.append("|---|---:|---:|")
+for t, r in rows.items():
+    out.append("| %s | %s | %s |" % (t, format(r["size"][0], ","), format(r["size"][1], ",")))
+out.append("")
+out.append("### kov's cost as the reply grows (scripted server, one A record each)")
+out.append("")
+out.append("| addresses | reply bytes | printed | instructions | system calls |")
+out.append("|---:|---:|---:|---:|---:|")
+for n, r in scale.items():
+    out.append("| %d | %d | %d | %s | %d |" % (n, 30 + 16 * n, r["lines"],
+                                             format(r["ins"], ","), r["calls"]))
+text = "\n".join(out) + "\n"
+open(OUT, "w").write(text)
+print(text)
