@@ -153,7 +153,7 @@ out.append("| exec and exit | %.0f | the floor: a static process that only exits
 out.append("| socket work, refused at once | %.0f | kov against a closed port, less the floor |" %
            (closed_us - floor_us))
 out.append("| server round trip | %.0f | one process, the same query on one socket, median of 20,000 |" % rtt_us)
-out.append("| the rest (reply, walk, writes) | %.0f | kov less all of the above |" %
+out.append("| the rest (waking on the reply, the walk, the writes) | %.0f | kov less all of the above |" %
            (kov_us - closed_us - rtt_us))
 out.append("| **kov, one lookup** | **%.0f** | |" % kov_us)
 out.append("")
@@ -194,4 +194,9 @@ for n, r in scale.items():
                                              format(r["ins"], ","), r["calls"]))
 text = "\n".join(out) + "\n"
 open(OUT, "w").write(text)
+# the same tables in the README, between its bench markers
+readme = open("README.md").read()
+start, end = "<!-- bench: written by bench/run -->\n", "<!-- end bench -->"
+a, b = readme.index(start) + len(start), readme.index(end)
+open("README.md", "w").write(readme[:a] + text.replace("### ", "#### ") + readme[b:])
 print(text)
