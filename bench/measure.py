@@ -42,7 +42,7 @@ def wait_ready(server, name):
 servers = [
     start(["dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
            "--no-hosts", "--no-poll", "--bind-interfaces", "--listen-address=" + SERVER,
-           "--port=53", "--user=root", "--group=root", "--pid-file=", "--local=/kov.test/",
+           "--port=53", "--user=root", "--group=", "--pid-file=", "--local=/kov.test/",
            "--host-record=one.kov.test,192.0.2.1",
            "--host-record=several.kov.test,192.0.2.11",
            "--host-record=several.kov.test,192.0.2.12",

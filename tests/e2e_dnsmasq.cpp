@@ -30,7 +30,8 @@ protected:
                 "dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
                 "--no-resolv", "--no-hosts", "--no-poll", "--bind-interfaces",
                 "--listen-address=127.0.0.2", "--port=53", "--user=root",
-                "--group=root", "--pid-file=", "--local=/kov.test/",
+                "--group=", // keep our own group: a user namespace cannot set one
+                "--pid-file=", "--local=/kov.test/",
                 "--host-record=one.kov.test,192.0.2.1",
                 "--host-record=three.kov.test,192.0.2.11",
                 "--host-record=three.kov.test,192.0.2.12",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dns.h"
 #include "names.h"
 #include "support.h"
 
@@ -14,16 +15,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-std::string wire(const std::vector<std::string> &labels)
-{
-    std::string out;
-    for (const auto &l : labels)
-        out += static_cast<char>(l.size()) + l;
-    return out + '\0';
-}
-
-const std::string header("\x44\x33\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00", 12);
-const std::string a_in("\x00\x01\x00\x01", 4);
 const std::string no_answer = reply(0, "");
 const std::string l63(63, 'x'), l61(61, 'y');
 
@@ -34,21 +25,21 @@ struct QueryCase {
 };
 
 const QueryCase query_cases[] = {
-    {"one name", {"host.example"}, header + wire({"host", "example"}) + a_in},
-    {"trailing dot", {"host.example."}, header + wire({"host", "example"}) + a_in},
+    {"one name", {"host.example"}, query_header + wire({"host", "example"}) + a_in},
+    {"trailing dot", {"host.example."}, query_header + wire({"host", "example"}) + a_in},
     {"options around", {"+short", "A", "host.example", "+x"},
-     header + wire({"host", "example"}) + a_in},
+     query_header + wire({"host", "example"}) + a_in},
     {"-v first, then a name", {"-v", "host.example"},
-     header + wire({"host", "example"}) + a_in},
-    {"-v first, then the empty name", {"-v", ""}, header + wire({}) + a_in},
+     query_header + wire({"host", "example"}) + a_in},
+    {"-v first, then the empty name", {"-v", ""}, query_header + wire({}) + a_in},
     {"two names, the second wins", {"first.example", "host.example"},
-     header + wire({"host", "example"}) + a_in},
-    {"lower-case a is a name", {"a"}, header + wire({"a"}) + a_in},
-    {"AAAA is a name", {"AAAA"}, header + wire({"AAAA"}) + a_in},
-    {"root", {"."}, header + wire({}) + a_in},
-    {"case and backslash kept", {"HoSt.a\\.b"}, header + wire({"HoSt", "a\\", "b"}) + a_in},
+     query_header + wire({"host", "example"}) + a_in},
+    {"lower-case a is a name", {"a"}, query_header + wire({"a"}) + a_in},
+    {"AAAA is a name", {"AAAA"}, query_header + wire({"AAAA"}) + a_in},
+    {"root", {"."}, query_header + wire({}) + a_in},
+    {"case and backslash kept", {"HoSt.a\\.b"}, query_header + wire({"HoSt", "a\\", "b"}) + a_in},
     {"253 characters", {l63 + "." + l63 + "." + l63 + "." + l61},
-     header + wire({l63, l63, l63, l61}) + a_in},
+     query_header + wire({l63, l63, l63, l61}) + a_in},
 };
 
 class Query : public testing::TestWithParam<QueryCase> {};

@@ -8,18 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dns.h"
 #include "kov.h"
 
 namespace {
-
-// Labels as DNS writes them, ended by the root byte.
-std::string wire(const std::vector<std::string> &labels)
-{
-    std::string out;
-    for (const auto &l : labels)
-        out += static_cast<char>(l.size()) + l;
-    return out + '\0';
-}
 
 // Runs the encoder over text; "" stands for a refusal.
 std::string encode(const std::string &text)
@@ -101,20 +93,18 @@ std::string query(const std::string &text)
     return std::string(reinterpret_cast<char *>(kov::pkt), n);
 }
 
-const std::string header("\x44\x33\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00", 12);
-const std::string a_in("\x00\x01\x00\x01", 4);
 
 TEST(BuildQuery, HostExample)
 {
     std::string q = query("host.example");
     ASSERT_EQ(q.size(), 30u);
-    EXPECT_EQ(q, header + wire({"host", "example"}) + a_in);
+    EXPECT_EQ(q, query_header + wire({"host", "example"}) + a_in);
     EXPECT_EQ(query("host.example."), q);
 }
 
 TEST(BuildQuery, Root)
 {
-    EXPECT_EQ(query(""), header + std::string(1, '\0') + a_in);
+    EXPECT_EQ(query(""), query_header + std::string(1, '\0') + a_in);
     EXPECT_EQ(query(".").size(), 17u);
 }
 
@@ -122,7 +112,7 @@ TEST(BuildQuery, LongestName)
 {
     std::string q = query(n253);
     ASSERT_EQ(q.size(), 271u);
-    EXPECT_EQ(q, header + wire({l63, l63, l63, l61}) + a_in);
+    EXPECT_EQ(q, query_header + wire({l63, l63, l63, l61}) + a_in);
 }
 
 } // namespace
