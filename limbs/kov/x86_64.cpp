@@ -53,8 +53,9 @@ void parse_ipv4(const char *text)
 }
 
 // The last name wins. A name longer than 255 characters is kept cut to its
-// first 255: no such text encodes to 255 bytes, so encode_qname refuses it,
-// while "-v..." of any length still reads as the version.
+// first 255: no text of 255 characters encodes in 255 bytes, so
+// encode_qname refuses it, while "-v..." of any length still reads as the
+// version.
 static void copy_name(const char *arg)
 {
     unsigned long i = 0;
@@ -77,14 +78,14 @@ void parg(long *stack)
         const char *arg = argv[i];
         if (arg[0] == '+')
             continue; // output options: the output is always the bare list
-        if (arg[0] == '@')
+        if (arg[0] == '@') {
             parse_ipv4(arg + 1);
-        else if (arg[0] == 'A' && arg[1] == 0)
-            continue; // A is the only type ever asked
-        else {
-            copy_name(arg);
-            named = true;
+            continue;
         }
+        if (arg[0] == 'A' && arg[1] == 0)
+            continue; // A is the only type ever asked
+        copy_name(arg);
+        named = true;
     }
     after_args(named);
 }
@@ -116,6 +117,6 @@ extern "C" [[gnu::naked, gnu::used]] void _start()
         "mov %rsp, %rdi\n\t"
         "and $-16, %rsp\n\t"
         "call kov_parg\n\t"
-        "hlt");
+        "hlt"); // parg never returns; should it, this faults
 }
 #endif
