@@ -129,70 +129,50 @@ kov_us = med_us("kov")
 floor_us = med_us("floor (exit only)")
 closed_us = med_us("kov, closed port")
 out = []
+
+# One Markdown table: aligns holds "l" or "r" for each column.
+def table(title, head, aligns, cells):
+    out.extend(["### " + title, "", "| " + " | ".join(head) + " |",
+                "|" + "|".join("---" if a == "l" else "---:" for a in aligns) + "|"])
+    out.extend("| " + " | ".join(row) + " |" for row in cells)
+    out.append("")
+
 out.append("Measured by `bench/run` on %s (x86_64, %d cores, %s). Absolute times "
            "vary by machine; the ratios are the point." %
            (date.today().isoformat(), os.cpu_count(), os.uname().release))
 out.append("")
-out.append("### Time for one lookup (hyperfine, median of at least 300 runs)")
-out.append("")
-out.append("| command | median | mean ± σ | × kov |")
-out.append("|---|---:|---:|---:|")
-for label, _ in timed:
-    r = times[label]
-    out.append("| %s | %.0f µs | %.0f ± %.0f µs | %.2f |" %
-               (label, r["median"] * 1e6, r["mean"] * 1e6, r["stddev"] * 1e6,
-                r["median"] * 1e6 / kov_us))
-out.append("")
+table("Time for one lookup (hyperfine, median of at least 300 runs)",
+      ["command", "median", "mean ± σ", "× kov"], "lrrr",
+      [[label, "%.0f µs" % (times[label]["median"] * 1e6),
+        "%.0f ± %.0f µs" % (times[label]["mean"] * 1e6, times[label]["stddev"] * 1e6),
+        "%.2f" % (times[label]["median"] * 1e6 / kov_us)] for label, _ in timed])
 out.append("kov is %.2f× the floor." % (kov_us / floor_us))
 out.append("")
-out.append("### Where kov's time goes")
-out.append("")
-out.append("| share | µs | how it is measured |")
-out.append("|---|---:|---|")
-out.append("| exec and exit | %.0f | the floor: a static process that only exits |" % floor_us)
-out.append("| socket work, refused at once | %.0f | kov against a closed port, less the floor |" %
-           (closed_us - floor_us))
-out.append("| server round trip | %.0f | one process, the same query on one socket, median of 20,000 |" % rtt_us)
-out.append("| the rest (waking on the reply, the walk, the writes) | %.0f | kov less all of the above |" %
-           (kov_us - closed_us - rtt_us))
-out.append("| **kov, one lookup** | **%.0f** | |" % kov_us)
-out.append("")
-out.append("### System calls (`strace -f`, execve and exit counted)")
-out.append("")
-out.append("| command | calls |")
-out.append("|---|---:|")
-for t, r in rows.items():
-    out.append("| %s | %s |" % (t, r["calls"]))
-out.append("")
-out.append("### User-space instructions (`valgrind --tool=callgrind`)")
-out.append("")
-out.append("| command | instructions | × kov |")
-out.append("|---|---:|---:|")
-for t, r in rows.items():
-    out.append("| %s | %s | %.1f |" % (t, format(r["ins"], ","), r["ins"] / rows["kov"]["ins"]))
-out.append("")
-out.append("### Peak resident memory (`/usr/bin/time -f %M`)")
-out.append("")
-out.append("| command | KiB |")
-out.append("|---|---:|")
-for t, r in rows.items():
-    out.append("| %s | %d |" % (t, r["rss"]))
-out.append("")
-out.append("### File size")
-out.append("")
-out.append("| command | binary | with its shared libraries |")
-out.append("|---|---:|---:|")
-for t, r in rows.items():
-    out.append("| %s | %s | %s |" % (t, format(r["size"][0], ","), format(r["size"][1], ",")))
-out.append("")
-out.append("### kov's cost as the reply grows (scripted server, one A record each)")
-out.append("")
-out.append("| addresses | reply bytes | printed | instructions | system calls |")
-out.append("|---:|---:|---:|---:|---:|")
-for n, r in scale.items():
-    out.append("| %d | %d | %d | %s | %d |" % (n, 30 + 16 * n, r["lines"],
-                                             format(r["ins"], ","), r["calls"]))
-text = "\n".join(out) + "\n"
+table("Where kov's time goes", ["share", "µs", "how it is measured"], "lrl", [
+    ["exec and exit", "%.0f" % floor_us, "the floor: a static process that only exits"],
+    ["socket work, refused at once", "%.0f" % (closed_us - floor_us),
+     "kov against a closed port, less the floor"],
+    ["server round trip", "%.0f" % rtt_us,
+     "one process, the same query on one socket, median of 20,000"],
+    ["the rest (waking on the reply, the walk, the writes)",
+     "%.0f" % (kov_us - closed_us - rtt_us), "kov less all of the above"],
+    ["**kov, one lookup**", "**%.0f**" % kov_us, ""],
+])
+table("System calls (`strace -f`, execve and exit counted)", ["command", "calls"], "lr",
+      [[t, str(r["calls"])] for t, r in rows.items()])
+table("User-space instructions (`valgrind --tool=callgrind`)",
+      ["command", "instructions", "× kov"], "lrr",
+      [[t, format(r["ins"], ","), "%.1f" % (r["ins"] / rows["kov"]["ins"])]
+       for t, r in rows.items()])
+table("Peak resident memory (`/usr/bin/time -f %M`)", ["command", "KiB"], "lr",
+      [[t, str(r["rss"])] for t, r in rows.items()])
+table("File size", ["command", "binary", "with its shared libraries"], "lrr",
+      [[t, format(r["size"][0], ","), format(r["size"][1], ",")] for t, r in rows.items()])
+table("kov's cost as the reply grows (scripted server, one A record each)",
+      ["addresses", "reply bytes", "printed", "instructions", "system calls"], "rrrrr",
+      [[str(n), str(30 + 16 * n), str(r["lines"]), format(r["ins"], ","), str(r["calls"])]
+       for n, r in scale.items()])
+text = "\n".join(out).rstrip("\n") + "\n"
 open(OUT, "w").write(text)
 # the same tables in the README, between its bench markers
 readme = open("README.md").read()
