@@ -18,6 +18,8 @@ struct Case {
     Args args;
 };
 
+CASE_PRINTER(Case)
+
 const std::string long_name(256, 'a');
 
 const Case usage_cases[] = {
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, Usage, testing::ValuesIn(usage_cases),
 
 TEST(Usage, EmptyArgumentVector)
 {
-    Outcome r = run_kov({}, /*no_argv=*/true);
+    Outcome r = run_kov({}, {.no_argv = true});
     EXPECT_EQ(r.err, usage_text());
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 2);
@@ -75,7 +77,7 @@ TEST_P(Version, TextAndStatus0)
     Outcome r = run_kov(GetParam().args);
     EXPECT_FALSE(server.pending()) << "the version run sent a query";
     EXPECT_EQ(r.out, version_text()) << GetParam().what;
-    EXPECT_EQ(r.out.size(), 87u);
+    EXPECT_EQ(r.out.size(), emulated() ? 88u : 87u);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

@@ -80,6 +80,8 @@ struct Case {
     int status;
 };
 
+CASE_PRINTER(Case)
+
 const std::vector<std::string> three = {"192.0.2.11", "192.0.2.12", "192.0.2.13"};
 
 const Case cases[] = {
@@ -119,31 +121,51 @@ TEST_F(Dnsmasq, ThousandLookupsInARow)
 // the one address, the exit; nothing else.
 TEST_F(Dnsmasq, SystemCallTrace)
 {
-    char trace[] = "/tmp/kov-trace-XXXXXX";
-    int fd = mkstemp(trace);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::string cmd = std::string("strace -f -qq -o ") + trace + " " KOV_BIN
-                      " one.kov.test @" + server_ip + " >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::vector<std::string> calls;
-    FILE *f = std::fopen(trace, "r");
-    ASSERT_NE(f, nullptr);
-    char line[4096];
-    while (std::fgets(line, sizeof line, f)) {
-        std::string l(line);
-        if (l.rfind("+++", 0) == 0)
-            continue;
-        l = l.substr(l.find_first_not_of("0123456789 ")); // the pid
-        calls.push_back(l.substr(0, l.find('(')));
-    }
-    std::fclose(f);
-    unlink(trace);
-    std::vector<std::string> expect = {"execve", "socket", "setsockopt", "connect",
+    Outcome r;
+    std::vector<std::string> calls =
+        system_calls({"one.kov.test", std::string("@") + server_ip}, &r);
+    EXPECT_EQ(r.out, "192.0.2.1\n");
+    std::vector<std::string> expect = {"socket", "setsockopt", "connect",
                                        "sendto", "recvfrom", "close"};
     expect.insert(expect.end(), 8, "write");
     expect.push_back("exit");
     EXPECT_EQ(calls, expect);
+}
+
+// The container example's claim: the one static file is all that a lookup
+// needs. A root that holds nothing but the binary (and, for the emulated
+// build, the static emulator beside it), entered with chroot.
+TEST_F(Dnsmasq, LookupFromAnEmptyRoot)
+{
+    char root[] = "/tmp/kov-root-XXXXXX";
+    ASSERT_NE(mkdtemp(root), nullptr);
+    std::vector<std::string> cmd = kov_command({"one.kov.test", std::string("@") + server_ip});
+    std::vector<std::string> files; // what goes into the root, by path
+    std::vector<std::string> in_root = {"chroot", root};
+    for (size_t i = 0; i < cmd.size(); i++) {
+        std::string path = cmd[i];
+        if (i == 0 && path.find('/') == std::string::npos)
+            path = "/usr/bin/" + path; // the emulator, as Debian installs it
+        if (path[0] == '/') {
+            std::string inside = path.substr(path.rfind('/'));
+            files.push_back(inside);
+            ASSERT_EQ(run_command({"cp", path, root + inside}).status, 0) << path;
+            path = inside;
+        }
+        in_root.push_back(path);
+    }
+    Outcome ls = run_command({"ls", "-A", root});
+    Outcome r = run_command(in_root);
+    for (const auto &f : files)
+        unlink((root + f).c_str());
+    rmdir(root);
+    std::vector<std::string> names;
+    for (const auto &f : files)
+        names.push_back(f.substr(1));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(lines(ls.out), names) << "the root held more than the tool";
+    EXPECT_EQ(r.out, "192.0.2.1\n") << r.err;
+    EXPECT_EQ(r.status, 0);
 }
 
 } // namespace

@@ -24,6 +24,8 @@ struct QueryCase {
     std::string query;
 };
 
+CASE_PRINTER(QueryCase)
+
 const QueryCase query_cases[] = {
     {"one name", {"host.example"}, query_header + wire({"host", "example"}) + a_in},
     {"trailing dot", {"host.example."}, query_header + wire({"host", "example"}) + a_in},
@@ -77,7 +79,7 @@ Outcome lookup(const std::vector<Send> &answer, bool close_stdout = false)
 {
     FakeServer server("127.0.0.53");
     server.answer(answer);
-    Outcome r = run_kov({"host.example", "@127.0.0.53"}, false, close_stdout);
+    Outcome r = run_kov({"host.example", "@127.0.0.53"}, {.close_stdout = close_stdout});
     EXPECT_TRUE(server.finish()) << "no query came";
     return r;
 }
@@ -92,6 +94,8 @@ struct ReplyCase {
     std::string out;
     int status;
 };
+
+CASE_PRINTER(ReplyCase)
 
 const ReplyCase reply_cases[] = {
     {"CNAME then two A", reply(3, cname + a_rr(192, 0, 2, 1) + a_rr(192, 0, 2, 2)),
@@ -253,6 +257,8 @@ struct ServerCase {
     Args args;
     const char *reached;
 };
+
+CASE_PRINTER(ServerCase)
 
 const ServerCase server_cases[] = {
     {"two octets", {"@127.1"}, "127.1.0.0"},

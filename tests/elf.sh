@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# The shipped file: static, no interpreter, no segment both writable and
-# executable, a non-executable stack, and at most 4096 bytes.
+# The shipped file: a static executable for the processor named, with no
+# interpreter, no segment both writable and executable, a non-executable
+# stack, stripped, and at most the size given.
+# usage: elf.sh KOV x86_64|aarch64 MAX-BYTES
 set -euo pipefail
-kov=$1
-fail() { echo "$kov: $*"; readelf -lW "$kov"; exit 1; }
+kov=$1 cpu=$2 max=$3
+fail() { echo "$kov: $*"; readelf -hlW "$kov"; exit 1; }
+case $cpu in
+    x86_64) machine='Advanced Micro Devices X86-64' ;;
+    aarch64) machine='AArch64' ;;
+    *) fail "unknown processor $cpu" ;;
+esac
+readelf -hW "$kov" | grep -qE "^ +Machine: +$machine\$" || fail "not built for $cpu"
 ph=$(readelf -lW "$kov")
 grep -q 'Elf file type is EXEC' <<<"$ph" || fail "not a static executable"
 ! grep -qE '^ +(INTERP|DYNAMIC) ' <<<"$ph" || fail "asks for a dynamic loader"
 ! grep -E '^ +LOAD ' <<<"$ph" | grep -q 'WE\|RWE' || fail "has a writable and executable segment"
-grep -E '^ +GNU_STACK ' <<<"$ph" | grep -qv 'E ' || fail "no PT_GNU_STACK, or an executable stack"
 grep -qE '^ +GNU_STACK ' <<<"$ph" || fail "no PT_GNU_STACK"
+grep -E '^ +GNU_STACK ' <<<"$ph" | grep -qv 'E ' || fail "has an executable stack"
 size=$(stat -c %s "$kov")
-[ "$size" -le 4096 ] || fail "is $size bytes, over 4096"
+[ "$size" -le "$max" ] || fail "is $size bytes, over $max"
 ! readelf -SW "$kov" | grep -q '\.symtab' || fail "is not stripped"
-echo "$kov: $size bytes, static, W^X, stack not executable"
+echo "$kov: $cpu, $size bytes, static, W^X, stack not executable"

@@ -15,3 +15,13 @@ inline std::string case_name(const char *what)
 }
 
 #define CASE_NAMES [](const auto &info) { return case_name(info.param.what); }
+
+#include <ostream>
+
+// Prints a case in the test listing as its description, not as a hex dump
+// of its bytes; put beside the case struct, in its namespace.
+#define CASE_PRINTER(Case)                                                    \
+    [[maybe_unused]] void PrintTo(const Case &c, std::ostream *os)            \
+    {                                                                         \
+        *os << c.what;                                                        \
+    }

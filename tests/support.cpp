@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -38,36 +39,40 @@ int udp_socket(const std::string &ip, int port)
     return fd;
 }
 
-} // namespace
-
-Outcome run_kov(const std::vector<std::string> &args, bool no_argv,
-            bool close_stdout)
+// Starts cmd (its first word found on PATH), with argv[0] replaced by
+// argv0 where given, and collects what it writes and how it ends.
+Outcome spawn(const std::vector<std::string> &cmd, const Run &how,
+              const char *argv0 = nullptr)
 {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
         throw std::runtime_error("pipe");
     std::vector<char *> argv;
-    if (!no_argv) {
-        argv.push_back(const_cast<char *>("kov"));
-        for (const auto &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-    }
+    for (const auto &a : cmd)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    if (argv0)
+        argv[0] = const_cast<char *>(argv0);
     argv.push_back(nullptr);
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         dup2(err[1], 2);
-        if (close_stdout)
+        if (how.close_stdin)
+            close(0);
+        if (how.close_stdout)
             close(1);
         for (int fd : {out[0], out[1], err[0], err[1]})
             close(fd);
-        char *envp[] = {nullptr};
-        execve(KOV_BIN, argv.data(), envp);
+        char *empty[] = {nullptr};
+        execvpe(cmd[0].c_str(), how.no_argv && !emulated() ? empty : argv.data(), empty);
         _exit(127);
     }
     close(out[1]);
     close(err[1]);
+    std::thread meanwhile;
+    if (how.meanwhile)
+        meanwhile = std::thread(how.meanwhile, pid);
     Outcome r;
     r.started_at = std::chrono::duration<double>(t0.time_since_epoch()).count();
     r.out = drain(out[0]);
@@ -78,7 +83,108 @@ Outcome run_kov(const std::vector<std::string> &args, bool no_argv,
     waitpid(pid, &ws, 0);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    if (meanwhile.joinable())
+        meanwhile.join();
     return r;
+}
+
+const char *arm64_tool()
+{
+    const char *t = std::getenv("KOV_ARM64");
+    return t && *t ? t : nullptr;
+}
+
+std::string temp_file()
+{
+    char name[] = "/tmp/kov-trace-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp");
+    close(fd);
+    return name;
+}
+
+std::vector<std::string> read_lines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+} // namespace
+
+bool emulated()
+{
+    return arm64_tool() != nullptr;
+}
+
+std::vector<std::string> kov_command(const std::vector<std::string> &args)
+{
+    std::vector<std::string> cmd;
+    if (emulated())
+        cmd = {"qemu-aarch64-static", "-0", "kov", arm64_tool()};
+    else
+        cmd = {KOV_BIN};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return cmd;
+}
+
+Outcome run_kov(const std::vector<std::string> &args, const Run &how)
+{
+    std::vector<std::string> cmd = kov_command(args);
+    if (how.no_argv && emulated()) {
+        // Linux starts a program given an empty vector with argc 1 and
+        // argv[0] "" (since 5.18); -0 "" hands the emulated tool the same.
+        cmd[2] = "";
+        cmd.resize(4);
+    }
+    return spawn(cmd, how, emulated() ? nullptr : "kov");
+}
+
+Outcome run_command(const std::vector<std::string> &cmd, const Run &how)
+{
+    return spawn(cmd, how);
+}
+
+std::vector<std::string> system_calls(const std::vector<std::string> &args, Outcome *r)
+{
+    std::string log = temp_file();
+    std::vector<std::string> cmd = kov_command(args);
+    if (emulated())
+        cmd.insert(cmd.begin() + 1, {"-strace", "-D", log});
+    else
+        cmd.insert(cmd.begin(), {"strace", "-f", "-qq", "-o", log});
+    Outcome o = spawn(cmd, {});
+    if (r)
+        *r = o;
+    std::vector<std::string> calls;
+    for (std::string l : read_lines(log)) {
+        l.erase(0, l.find_first_not_of("0123456789 ")); // the pid
+        if (l.empty() || l.rfind("+++", 0) == 0 || l.rfind("---", 0) == 0)
+            continue;
+        calls.push_back(l.substr(0, l.find('(')));
+    }
+    unlink(log.c_str());
+    // strace shows the execve that starts the tool; the emulator does not.
+    if (!calls.empty() && calls.front() == "execve")
+        calls.erase(calls.begin());
+    return calls;
+}
+
+std::vector<std::string> host_calls(const std::vector<std::string> &args,
+                                    const std::string &filter, Outcome *r)
+{
+    std::string log = temp_file();
+    std::vector<std::string> cmd = kov_command(args);
+    cmd.insert(cmd.begin(), {"strace", "-f", "-qq", "-e", filter, "-o", log});
+    Outcome o = spawn(cmd, {});
+    if (r)
+        *r = o;
+    std::vector<std::string> lines = read_lines(log);
+    unlink(log.c_str());
+    return lines;
 }
 
 std::string usage_text()
@@ -88,8 +194,9 @@ std::string usage_text()
 
 std::string version_text()
 {
-    return "drelk-kov 3.0 pure VEK x86_64 Linux \xC2\xB7 A +short \xC2\xB7 "
-           "NO children \xC2\xB7 QUIRN/BROFT/DRUMVOKE\n";
+    // It names the processor the tool was built for.
+    return std::string("drelk-kov 3.0 pure VEK ") + (emulated() ? "aarch64" : "x86_64") +
+           " Linux \xC2\xB7 A +short \xC2\xB7 NO children \xC2\xB7 QUIRN/BROFT/DRUMVOKE\n";
 }
 
 FakeServer::FakeServer(const char *ip)

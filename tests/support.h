@@ -2,6 +2,9 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/types.h>
+
+#include <functional>
 
 #include <string>
 #include <thread>
@@ -14,10 +17,37 @@ struct Outcome {
     double started_at = 0; // steady-clock seconds at fork
 };
 
-// Runs the tool with args after its own name. With no_argv, runs it with an
-// empty argument vector (argc 0); with close_stdout, with fd 1 closed.
-Outcome run_kov(const std::vector<std::string> &args, bool no_argv = false,
-            bool close_stdout = false);
+// How a run is started.
+struct Run {
+    bool no_argv = false;      // an empty argument vector (argc 0)
+    bool close_stdin = false;  // fd 0 closed
+    bool close_stdout = false; // fd 1 closed
+    // Called with the tool's pid while it runs (to stop and continue it).
+    std::function<void(pid_t)> meanwhile;
+};
+
+// The tool under test: this build's kov, or, when the environment names
+// one in KOV_ARM64, that arm64 binary under qemu-aarch64-static. The same
+// tests run against both.
+bool emulated();
+// The command that runs the tool with args after its own name: the binary,
+// or the emulator and the binary, with argv[0] "kov" for the tool.
+std::vector<std::string> kov_command(const std::vector<std::string> &args);
+
+// Runs the tool with args after its own name.
+Outcome run_kov(const std::vector<std::string> &args, const Run &how = {});
+// Runs any command, its first word found on PATH.
+Outcome run_command(const std::vector<std::string> &cmd, const Run &how = {});
+
+// The system calls the tool makes for args, by name, in order, from the
+// first after execve to the exit: strace's view of a native binary, the
+// emulator's own -strace of an emulated one. The run's outcome in *r.
+std::vector<std::string> system_calls(const std::vector<std::string> &args,
+                                      Outcome *r = nullptr);
+// strace's lines for the calls named (as "trace=connect") that the process
+// and its children make on the host, the emulator's included.
+std::vector<std::string> host_calls(const std::vector<std::string> &args,
+                                    const std::string &filter, Outcome *r = nullptr);
 
 std::string usage_text();
 std::string version_text();

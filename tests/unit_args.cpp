@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "kov.h"
@@ -30,6 +31,11 @@ const Case cases[] = {
     {"127.1", {127, 1, 0, 0}},
     {"127.0.0.300", {127, 0, 0, 44}},
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << '@' << c.text;
+}
 
 class ParseIpv4 : public testing::TestWithParam<Case> {};
 

@@ -35,6 +35,8 @@ struct Case {
     std::string expect; // "" when the name is refused
 };
 
+CASE_PRINTER(Case)
+
 const Case cases[] = {
     {"two labels", "host.example", wire({"host", "example"})},
     {"trailing dot", "host.example.", wire({"host", "example"})},

@@ -15,7 +15,7 @@ extern const unsigned char ns_def[4]; // default server, first octet first
 extern unsigned char ns_ip[4];   // the server in use, first octet first
 extern unsigned char hit;        // 1 once an address was printed
 
-// command line and run (x86_64.cpp)
+// command line and run (run.cpp)
 void parse_ipv4(const char *text);
 [[noreturn]] void parg(long *stack) asm("kov_parg"); // called by _start
 [[noreturn]] void after_args(bool named);

@@ -1,62 +1,20 @@
-// Raw Linux x86_64 system calls: the number in rax, the arguments in rdi,
-// rsi, rdx, r10, r8, r9; the kernel clobbers rcx and r11. A result from
-// -4095 to -1 is a negated error number; callers only test it with < 0.
+// Raw Linux system calls, one inline wrapper per argument count: sysN takes
+// the call's number and N arguments and returns the kernel's result. A
+// result from -4095 to -1 is a negated error number; callers only test it
+// with < 0. The instruction, the registers and the numbers are the
+// processor's own, in the header named after it; the code that calls them
+// is the same on every processor.
 #pragma once
 
+#if defined(__x86_64__)
+#include "x86_64.h"
+#elif defined(__aarch64__)
+#include "aarch64.h"
+#else
+#error "kov is built for x86_64 or aarch64 Linux"
+#endif
+
 namespace kov {
-
-enum : long {
-    nr_write = 1,
-    nr_close = 3,
-    nr_socket = 41,
-    nr_connect = 42,
-    nr_sendto = 44,
-    nr_recvfrom = 45,
-    nr_setsockopt = 54,
-    nr_exit = 60,
-};
-
-static inline long sys1(long n, long a)
-{
-    long r;
-    asm volatile("syscall" : "=a"(r) : "a"(n), "D"(a) : "rcx", "r11", "memory");
-    return r;
-}
-
-static inline long sys3(long n, long a, long b, long c)
-{
-    long r;
-    asm volatile("syscall"
-                 : "=a"(r)
-                 : "a"(n), "D"(a), "S"(b), "d"(c)
-                 : "rcx", "r11", "memory");
-    return r;
-}
-
-static inline long sys5(long n, long a, long b, long c, long d, long e)
-{
-    long r;
-    register long r10 asm("r10") = d;
-    register long r8 asm("r8") = e;
-    asm volatile("syscall"
-                 : "=a"(r)
-                 : "a"(n), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8)
-                 : "rcx", "r11", "memory");
-    return r;
-}
-
-static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
-{
-    long r;
-    register long r10 asm("r10") = d;
-    register long r8 asm("r8") = e;
-    register long r9 asm("r9") = f;
-    asm volatile("syscall"
-                 : "=a"(r)
-                 : "a"(n), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8), "r"(r9)
-                 : "rcx", "r11", "memory");
-    return r;
-}
 
 static inline void sys_write(int fd, const void *buf, unsigned long len)
 {
