@@ -5,16 +5,9 @@
 
 namespace kov {
 
-enum : long {
-    nr_close = 57,
-    nr_write = 64,
-    nr_exit = 93,
-    nr_socket = 198,
-    nr_connect = 203,
-    nr_sendto = 206,
-    nr_recvfrom = 207,
-    nr_setsockopt = 208,
-};
+enum : long { nr_close = 57, nr_write = 64, nr_exit = 93, nr_socket = 198,
+              nr_connect = 203, nr_sendto = 206, nr_recvfrom = 207,
+              nr_setsockopt = 208 };
 
 static inline long sys1(long n, long a)
 {
@@ -34,21 +27,6 @@ static inline long sys3(long n, long a, long b, long c)
     return x0;
 }
 
-static inline long sys5(long n, long a, long b, long c, long d, long e)
-{
-    register long x8 asm("x8") = n;
-    register long x0 asm("x0") = a;
-    register long x1 asm("x1") = b;
-    register long x2 asm("x2") = c;
-    register long x3 asm("x3") = d;
-    register long x4 asm("x4") = e;
-    asm volatile("svc #0"
-                 : "+r"(x0)
-                 : "r"(x8), "r"(x1), "r"(x2), "r"(x3), "r"(x4)
-                 : "memory");
-    return x0;
-}
-
 static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
 {
     register long x8 asm("x8") = n;
@@ -63,6 +41,12 @@ static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
                  : "r"(x8), "r"(x1), "r"(x2), "r"(x3), "r"(x4), "r"(x5)
                  : "memory");
     return x0;
+}
+
+// Every register counts the same here, so five arguments are six with a 0.
+static inline long sys5(long n, long a, long b, long c, long d, long e)
+{
+    return sys6(n, a, b, c, d, e, 0);
 }
 
 } // namespace kov
