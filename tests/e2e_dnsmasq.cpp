@@ -144,9 +144,7 @@ TEST_F(Dnsmasq, LookupFromAnEmptyRoot)
     std::vector<std::string> in_root = {"chroot", root};
     for (size_t i = 0; i < cmd.size(); i++) {
         std::string path = cmd[i];
-        if (i == 0 && path.find('/') == std::string::npos)
-            path = "/usr/bin/" + path; // the emulator, as Debian installs it
-        if (path[0] == '/') {
+        if (path[0] == '/') { // the binary, or the emulator and the binary
             std::string inside = path.substr(path.rfind('/'));
             files.push_back(inside);
             ASSERT_EQ(run_command({"cp", path, root + inside}).status, 0) << path;

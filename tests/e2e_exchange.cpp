@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -35,6 +39,8 @@ const QueryCase query_cases[] = {
      query_header + wire({"host", "example"}) + a_in},
     {"-v first, then the empty name", {"-v", ""}, query_header + wire({}) + a_in},
     {"two names, the second wins", {"first.example", "host.example"},
+     query_header + wire({"host", "example"}) + a_in},
+    {"a longer name, then a shorter one", {"a.much.longer.first.name.example", "host.example"},
      query_header + wire({"host", "example"}) + a_in},
     {"lower-case a is a name", {"a"}, query_header + wire({"a"}) + a_in},
     {"AAAA is a name", {"AAAA"}, query_header + wire({"AAAA"}) + a_in},
@@ -75,11 +81,11 @@ TEST(Query, Sizes)
 }
 
 // Sends one scripted answer to the tool's lookup of host.example.
-Outcome lookup(const std::vector<Send> &answer, bool close_stdout = false)
+Outcome lookup(const std::vector<Send> &answer, const Launch &how = {})
 {
     FakeServer server("127.0.0.53");
     server.answer(answer);
-    Outcome r = run_kov({"host.example", "@127.0.0.53"}, {.close_stdout = close_stdout});
+    Outcome r = run_kov({"host.example", "@127.0.0.53"}, how);
     EXPECT_TRUE(server.finish()) << "no query came";
     return r;
 }
@@ -87,6 +93,18 @@ Outcome lookup(const std::vector<Send> &answer, bool close_stdout = false)
 const std::string ptr("\xC0\x0C", 2);
 const std::string cname = rr(5, wire({"real", "example"}));
 const std::string aaaa = rr(28, std::string(16, '\x20'));
+
+// An owner name whose first length byte is len, from 64 to 191: a plain
+// label of len bytes, then the pointer. Taken for a pointer instead, its
+// second byte would end the name, and the bytes after it read as the rest of
+// a record for 6.6.6.6.
+std::string long_label_owner(unsigned char len)
+{
+    std::string run = std::string(1, 'z') + be16(1) + be16(1) + std::string(4, '\0') +
+                      be16(4) + "\6\6\6\6";
+    run.resize(len, 'z');
+    return std::string(1, static_cast<char>(len)) + run + ptr;
+}
 
 struct ReplyCase {
     const char *what;
@@ -115,6 +133,12 @@ const ReplyCase reply_cases[] = {
      reply(2, rr(1, "\1\1\1\1", 1, std::string(1, '\x7F') + std::string(127, 'z') + ptr) +
                   a_rr(2, 2, 2, 2)),
      "1.1.1.1\n2.2.2.2\n", 0},
+    {"label length 0x80 is a label, not a pointer",
+     reply(1, rr(1, "\1\1\1\1", 1, long_label_owner(0x80))), "1.1.1.1\n", 0},
+    {"label length 0xBF is a label, not a pointer",
+     reply(1, rr(1, "\1\1\1\1", 1, long_label_owner(0xBF))), "1.1.1.1\n", 0},
+    {"a 300-byte record before the A record",
+     reply(2, rr(16, std::string(300, 't')) + a_rr(1, 2, 3, 4)), "1.2.3.4\n", 0},
     {"zeros and 255", reply(1, a_rr(10, 0, 0, 255)), "10.0.0.255\n", 0},
     {"every width", reply(2, a_rr(0, 9, 10, 99) + a_rr(100, 199, 200, 255)),
      "0.9.10.99\n100.199.200.255\n", 0},
@@ -234,9 +258,57 @@ TEST(Exchange, SilentServerWaitsFiveSeconds)
     Outcome r = lookup({});
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_GE(r.seconds, 4.5) << "gave up before the wait ran out";
-    EXPECT_LT(r.seconds, 10.0) << "waited past its bound";
+    // The one timing that is a behaviour: the wait is 5 s, not 4 or 6.
+    EXPECT_GE(r.seconds, 4.9) << "gave up before the wait ran out";
+    EXPECT_LT(r.seconds, 5.6) << "waited past its bound";
 }
+
+// Job control: a stop and continue (Ctrl-Z, fg) while the tool waits. The
+// wait goes on after it, up to 5 s from the continue; a reply that came in
+// while the tool was stopped is taken as soon as it runs again.
+struct StopCase {
+    const char *what;
+    int reply_ms; // when the server answers, after the query; -1: never
+    int stop_ms, cont_ms; // when the tool is stopped and continued
+    std::string out;
+    int status;
+    double min_s, max_s; // when the run ends
+};
+
+CASE_PRINTER(StopCase)
+
+const StopCase stop_cases[] = {
+    {"reply after the continue", 1500, 400, 500, "1.2.3.4\n", 0, 1.45, 2.5},
+    {"reply while stopped, taken on the continue", 500, 200, 1500, "1.2.3.4\n", 0, 1.45, 2.0},
+    {"silent server, the wait runs from the continue", -1, 1000, 1500, "", 1, 6.4, 7.1},
+};
+
+class JobControl : public testing::TestWithParam<StopCase> {};
+
+TEST_P(JobControl, WaitSurvivesStopAndContinue)
+{
+    const StopCase &c = GetParam();
+    FakeServer server("127.0.0.53");
+    std::vector<Send> sends;
+    if (c.reply_ms >= 0)
+        sends.push_back({.bytes = reply(1, a_rr(1, 2, 3, 4)), .delay_ms = c.reply_ms});
+    server.answer(sends);
+    Launch how;
+    how.meanwhile = [&](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.stop_ms));
+        kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.cont_ms - c.stop_ms));
+        kill(pid, SIGCONT);
+    };
+    Outcome r = run_kov({"host.example", "@127.0.0.53"}, how);
+    EXPECT_TRUE(server.finish());
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_GE(r.seconds, c.min_s);
+    EXPECT_LT(r.seconds, c.max_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, JobControl, testing::ValuesIn(stop_cases), CASE_NAMES);
 
 TEST(Exchange, ClosedPortFailsAtOnce)
 {
@@ -248,7 +320,15 @@ TEST(Exchange, ClosedPortFailsAtOnce)
 
 TEST(Exchange, StdoutClosedStillFound)
 {
-    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, /*close_stdout=*/true);
+    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {.close_stdout = true});
+    EXPECT_EQ(r.status, 0);
+}
+
+// With fd 0 closed the socket is fd 0, a descriptor like any other.
+TEST(Exchange, StdinClosedStillFound)
+{
+    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {.close_stdin = true});
+    EXPECT_EQ(r.out, "1.2.3.4\n");
     EXPECT_EQ(r.status, 0);
 }
 

@@ -1,7 +1,15 @@
 // The whole system-call trace of each kind of run: only the calls the tool
 // needs, in order; no memory set-up, no files, no signals, no other process.
+// On every path the query is sent at most once, received at most once, and
+// the socket is closed before the exit.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -12,40 +20,95 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const Calls exit_only = {"exit"};
-const Calls one_write = {"write", "exit"};
-// The exchange, up to the close that ends it on every path.
-const Calls exchange = {"socket", "setsockopt", "connect", "sendto", "recvfrom", "close"};
-
 Calls then(Calls calls, const Calls &more)
 {
     calls.insert(calls.end(), more.begin(), more.end());
     return calls;
 }
 
+const Calls exit_only = {"exit"};
+const Calls one_write = {"write", "exit"};
+// The exchange, up to the close that ends it.
+const Calls exchange = {"socket", "setsockopt", "connect", "sendto", "recvfrom", "close"};
+const Calls one_address = then(Calls(8, "write"), exit_only);
+
+// What the server on 127.0.0.53 does; "unrouted" runs against the default
+// server in this namespace, which has no route to it.
+enum Server { none, answers, silent, unrouted };
+
 struct Case {
     const char *what;
     std::vector<std::string> args;
+    Server server;
     Calls calls;
 };
 
 CASE_PRINTER(Case)
 
+const std::string ns = "@127.0.0.53";
+
 const Case cases[] = {
-    {"version", {"-v"}, one_write},
-    {"usage", {"+short", "A"}, one_write},
-    {"name refused", {"a..b", "@127.0.0.53"}, one_write},
-    {"closed port", {"host.example", "@127.0.0.99"}, then(exchange, exit_only)},
+    {"version", {"-v"}, none, one_write},
+    {"usage", {"+short", "A"}, none, one_write},
+    {"name refused", {"a..b", ns}, none, one_write},
+    {"answered", {"host.example", ns}, answers, then(exchange, one_address)},
+    {"closed port", {"host.example", "@127.0.0.99"}, none, then(exchange, exit_only)},
+    {"silent server, after the wait", {"host.example", ns}, silent, then(exchange, exit_only)},
+    {"no route", {"host.example"}, unrouted, {"socket", "setsockopt", "connect", "close", "exit"}},
 };
+
+// True when nothing here can reach the default server: a connected UDP
+// socket sends nothing, and without a route the connect fails at once.
+bool no_route_to_default_server()
+{
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(53);
+    inet_pton(AF_INET, "9.9.9.9", &sin.sin_addr);
+    bool unreachable = connect(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 &&
+                       errno == ENETUNREACH;
+    close(fd);
+    return unreachable;
+}
 
 class Trace : public testing::TestWithParam<Case> {};
 
 TEST_P(Trace, Calls)
 {
     const Case &c = GetParam();
-    EXPECT_EQ(system_calls(c.args), c.calls) << c.what;
+    if (c.server == unrouted)
+        ASSERT_TRUE(no_route_to_default_server()) << "run only in a namespace with no route";
+    FakeServer server("127.0.0.53");
+    if (c.server == answers)
+        server.answer({{reply(1, a_rr(1, 2, 3, 4))}});
+    if (c.server == silent)
+        server.answer({});
+    Outcome r;
+    EXPECT_EQ(system_calls(c.args, &r), c.calls) << c.what;
+    if (c.server == answers)
+        EXPECT_EQ(r.out, "1.2.3.4\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Trace, testing::ValuesIn(cases), CASE_NAMES);
+
+// Without "@", the query goes to 9.9.9.9, port 53. Shown without sending
+// anything: with no route the connect fails at once and the run ends.
+TEST(DefaultServer, Is9999Port53)
+{
+    ASSERT_TRUE(no_route_to_default_server()) << "run only in a namespace with no route";
+    Outcome r;
+    std::vector<std::string> connects;
+    for (const auto &l : host_calls({"host.example"}, "trace=%network", &r))
+        if (l.find("connect(") != std::string::npos)
+            connects.push_back(l);
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_NE(connects[0].find("sin_port=htons(53), sin_addr=inet_addr(\"9.9.9.9\")"),
+              std::string::npos) << connects[0];
+    EXPECT_NE(connects[0].find("ENETUNREACH"), std::string::npos) << connects[0];
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_LT(r.seconds, 2.0) << "the connect should fail at once";
+}
 
 } // namespace

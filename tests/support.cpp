@@ -41,7 +41,7 @@ int udp_socket(const std::string &ip, int port)
 
 // Starts cmd (its first word found on PATH), with argv[0] replaced by
 // argv0 where given, and collects what it writes and how it ends.
-Outcome spawn(const std::vector<std::string> &cmd, const Run &how,
+Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
               const char *argv0 = nullptr)
 {
     int out[2], err[2];
@@ -113,6 +113,23 @@ std::vector<std::string> read_lines(const std::string &path)
     return lines;
 }
 
+// The full path of a program on PATH: the tool runs with an empty
+// environment, so whatever starts it cannot look it up itself.
+std::string on_path(const std::string &name)
+{
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find(':', at);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string file = path.substr(at, end - at) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0)
+            return file;
+        at = end + 1;
+    }
+    throw std::runtime_error(name + " is not on PATH (tests/run installs it)");
+}
+
 } // namespace
 
 bool emulated()
@@ -124,14 +141,14 @@ std::vector<std::string> kov_command(const std::vector<std::string> &args)
 {
     std::vector<std::string> cmd;
     if (emulated())
-        cmd = {"qemu-aarch64-static", "-0", "kov", arm64_tool()};
+        cmd = {on_path("qemu-aarch64-static"), "-0", "kov", arm64_tool()};
     else
         cmd = {KOV_BIN};
     cmd.insert(cmd.end(), args.begin(), args.end());
     return cmd;
 }
 
-Outcome run_kov(const std::vector<std::string> &args, const Run &how)
+Outcome run_kov(const std::vector<std::string> &args, const Launch &how)
 {
     std::vector<std::string> cmd = kov_command(args);
     if (how.no_argv && emulated()) {
@@ -143,7 +160,7 @@ Outcome run_kov(const std::vector<std::string> &args, const Run &how)
     return spawn(cmd, how, emulated() ? nullptr : "kov");
 }
 
-Outcome run_command(const std::vector<std::string> &cmd, const Run &how)
+Outcome run_command(const std::vector<std::string> &cmd, const Launch &how)
 {
     return spawn(cmd, how);
 }
@@ -229,6 +246,9 @@ void FakeServer::answer(std::vector<Send> sends)
         query.assign(buf, static_cast<size_t>(n));
         got_ = true;
         for (const Send &s : sends) {
+            pollfd stop = {stop_[0], POLLIN, 0};
+            if (s.delay_ms > 0 && poll(&stop, 1, s.delay_ms) == 1)
+                break; // the tool has gone
             int fd = s.from_ip.empty() ? fd_ : udp_socket(s.from_ip, s.from_port);
             for (int i = 0; i < s.repeat; i++) {
                 sendto(fd, s.bytes.data(), s.bytes.size(), 0,

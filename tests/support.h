@@ -18,7 +18,7 @@ struct Outcome {
 };
 
 // How a run is started.
-struct Run {
+struct Launch {
     bool no_argv = false;      // an empty argument vector (argc 0)
     bool close_stdin = false;  // fd 0 closed
     bool close_stdout = false; // fd 1 closed
@@ -35,17 +35,17 @@ bool emulated();
 std::vector<std::string> kov_command(const std::vector<std::string> &args);
 
 // Runs the tool with args after its own name.
-Outcome run_kov(const std::vector<std::string> &args, const Run &how = {});
+Outcome run_kov(const std::vector<std::string> &args, const Launch &how = {});
 // Runs any command, its first word found on PATH.
-Outcome run_command(const std::vector<std::string> &cmd, const Run &how = {});
+Outcome run_command(const std::vector<std::string> &cmd, const Launch &how = {});
 
 // The system calls the tool makes for args, by name, in order, from the
 // first after execve to the exit: strace's view of a native binary, the
 // emulator's own -strace of an emulated one. The run's outcome in *r.
 std::vector<std::string> system_calls(const std::vector<std::string> &args,
                                       Outcome *r = nullptr);
-// strace's lines for the calls named (as "trace=connect") that the process
-// and its children make on the host, the emulator's included.
+// strace's lines for the calls in filter (as "trace=%network") that the
+// tool makes on the host, as its emulator's calls where it is emulated.
 std::vector<std::string> host_calls(const std::vector<std::string> &args,
                                     const std::string &filter, Outcome *r = nullptr);
 
@@ -59,7 +59,8 @@ struct Send {
     std::string from_ip;
     int from_port = 53;
     int repeat = 1;  // sent this many times,
-    int gap_us = 0;  // this far apart
+    int gap_us = 0;  // this far apart,
+    int delay_ms = 0; // the first after this long
 };
 
 // A name server on ip, port 53, that takes one query and answers it with

@@ -13,7 +13,10 @@ enum : long {
 
 // The whole wait for the reply: long enough for a resolver that has to ask
 // upstream, short enough that a script is not held up for long. Datagrams
-// from other senders never reach a connected socket, so they do not reset it.
+// from other senders never reach a connected socket, so they do not reset
+// it. A stop and continue does: the receive fails with EINTR even with no
+// handler, and the wait starts again, so it ends at most 5 s after the
+// last continue, and a reply that came in meanwhile is taken at once.
 static const long wait_for_reply[2] = {5, 0}; // struct timeval: 5 s, 0 us
 
 // connect() ties the socket to the server: the kernel drops datagrams from
@@ -35,8 +38,10 @@ long do_udp(unsigned long query_len)
         sys6(nr_sendto, fd, reinterpret_cast<long>(pkt),
              static_cast<long>(query_len), 0, reinterpret_cast<long>(sa),
              sizeof sa) >= 0)
-        len = sys6(nr_recvfrom, fd, reinterpret_cast<long>(rpkt), sizeof rpkt, 0,
-                   0, 0);
+        do // a stop and continue (job control) breaks off the wait: wait again
+            len = sys6(nr_recvfrom, fd, reinterpret_cast<long>(rpkt), sizeof rpkt,
+                       0, 0, 0);
+        while (len == -eintr);
     sys1(nr_close, fd);
     return len > 0 ? len : 0;
 }

@@ -16,6 +16,10 @@
 
 namespace kov {
 
+// A call broken off by a signal returns -eintr; the number is the same on
+// every Linux processor.
+enum : long { eintr = 4 };
+
 static inline void sys_write(int fd, const void *buf, unsigned long len)
 {
     sys3(nr_write, fd, reinterpret_cast<long>(buf), static_cast<long>(len));
