@@ -33,15 +33,22 @@ const Case usage_cases[] = {
     {"two dots", {"a..b", "@127.0.0.53"}},
     {"two trailing dots", {"a..", "@127.0.0.53"}},
     {"later bad name wins", {"host.example", "a..b", "@127.0.0.53"}},
+    {"IPv6 with a bad hex figure", {"host.example", "@2001:zz::1"}},
+    {"IPv6 with two ::", {"host.example", "@1::2::3"}},
+    {"unterminated bracket", {"host.example", "@[::1"}},
+    {"link-local without a zone", {"host.example", "@fe80::1"}},
+    {"link-local with an interface name", {"host.example", "@fe80::1%lo"}},
+    {"two numbers and a port", {"host.example", "@1.2:53"}},
+    {"bad server before a good one", {"host.example", "@1.2:53", "@127.0.0.53"}},
 };
 
 class Usage : public testing::TestWithParam<Case> {};
 
 TEST_P(Usage, TextAndStatus2)
 {
-    FakeServer server("127.0.0.53");
+    FakeServer server("127.0.0.53"), server6("::1");
     Outcome r = run_kov(GetParam().args);
-    EXPECT_FALSE(server.pending()) << "a refused run sent a query";
+    EXPECT_FALSE(server.pending() || server6.pending()) << "a refused run sent a query";
     EXPECT_EQ(r.err, usage_text()) << GetParam().what;
     EXPECT_EQ(r.err.size(), 35u);
     EXPECT_EQ(r.out, "");

@@ -29,7 +29,8 @@ protected:
             const char *argv[] = {
                 "dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
                 "--no-resolv", "--no-hosts", "--no-poll", "--bind-interfaces",
-                "--listen-address=127.0.0.2", "--port=53", "--user=root",
+                "--listen-address=127.0.0.2", "--listen-address=::1", "--port=53",
+                "--user=root",
                 "--group=", // keep our own group: a user namespace cannot set one
                 "--pid-file=", "--local=/kov.test/",
                 "--host-record=one.kov.test,192.0.2.1",
@@ -44,7 +45,8 @@ protected:
         }
         // ready once it answers
         for (int i = 0; i < 100; i++) {
-            if (run_kov({"one.kov.test", std::string("@") + server_ip}).status == 0)
+            if (run_kov({"one.kov.test", std::string("@") + server_ip}).status == 0 &&
+                run_kov({"one.kov.test", "@::1"}).status == 0)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -78,6 +80,7 @@ struct Case {
     std::vector<std::string> args;
     std::vector<std::string> addresses; // sorted: dnsmasq rotates them
     int status;
+    const char *server = "@127.0.0.2";
 };
 
 CASE_PRINTER(Case)
@@ -90,6 +93,10 @@ const Case cases[] = {
     {"CNAME to them", {"alias.kov.test"}, three, 0},
     {"unknown name is NXDOMAIN", {"nope.kov.test"}, {}, 1},
     {"options, case and trailing dot", {"+short", "A", "ONE.Kov.Test."}, {"192.0.2.1"}, 0},
+    {"over IPv6", {"one.kov.test"}, {"192.0.2.1"}, 0, "@::1"},
+    {"over IPv6, in brackets", {"one.kov.test"}, {"192.0.2.1"}, 0, "@[::1]"},
+    {"three addresses over IPv6", {"three.kov.test"}, three, 0, "@::1"},
+    {"unknown name over IPv6", {"nope.kov.test"}, {}, 1, "@::1"},
 };
 
 class DnsmasqLookup : public Dnsmasq, public testing::WithParamInterface<Case> {};
@@ -98,7 +105,7 @@ TEST_P(DnsmasqLookup, Addresses)
 {
     const Case &c = GetParam();
     auto args = c.args;
-    args.push_back(std::string("@") + server_ip);
+    args.push_back(c.server);
     Outcome r = run_kov(args);
     EXPECT_EQ(lines(r.out), c.addresses) << c.what;
     EXPECT_EQ(r.err, "");

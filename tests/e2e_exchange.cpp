@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <string>
@@ -80,12 +81,14 @@ TEST(Query, Sizes)
             EXPECT_EQ(c.query.size(), 271u);
 }
 
-// Sends one scripted answer to the tool's lookup of host.example.
-Outcome lookup(const std::vector<Send> &answer, const Launch &how = {})
+// Sends one scripted answer to the tool's lookup of host.example, from a
+// server on ip.
+Outcome lookup(const std::vector<Send> &answer, const Launch &how = {},
+               const std::string &ip = "127.0.0.53")
 {
-    FakeServer server("127.0.0.53");
+    FakeServer server(ip.c_str());
     server.answer(answer);
-    Outcome r = run_kov({"host.example", "@127.0.0.53"}, how);
+    Outcome r = run_kov({"host.example", "@" + ip}, how);
     EXPECT_TRUE(server.finish()) << "no query came";
     return r;
 }
@@ -243,19 +246,44 @@ TEST(Exchange, LongReplyReadAsFirst2048Bytes)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(Exchange, DecoysIgnored)
+// The exchange over each family: the same steps and the same guarantees.
+struct Family {
+    const char *what;
+    const char *server; // where the scripted server listens
+    const char *closed; // a server text where nothing listens on port 53
+    const char *other;  // another local address, for a decoy
+};
+
+CASE_PRINTER(Family)
+
+const Family families[] = {
+    {"IPv4", "127.0.0.53", "@127.0.0.99", "127.0.0.54"},
+    {"IPv6", "::1", "@::1", "127.0.0.54"},
+};
+
+class Over : public testing::TestWithParam<Family> {};
+
+TEST_P(Over, Answered)
 {
-    const std::string decoy = reply(1, a_rr(6, 6, 6, 6));
-    Outcome r = lookup({{decoy, "127.0.0.53", 5353},
-                        {decoy, "127.0.0.54", 53},
-                        {reply(1, a_rr(1, 2, 3, 4))}});
+    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {}, GetParam().server);
     EXPECT_EQ(r.out, "1.2.3.4\n");
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(Exchange, SilentServerWaitsFiveSeconds)
+TEST_P(Over, DecoysIgnored)
 {
-    Outcome r = lookup({});
+    const Family &f = GetParam();
+    const std::string decoy = reply(1, a_rr(6, 6, 6, 6));
+    Outcome r = lookup({{decoy, f.server, 5353},
+                        {decoy, f.other, 53},
+                        {reply(1, a_rr(1, 2, 3, 4))}}, {}, f.server);
+    EXPECT_EQ(r.out, "1.2.3.4\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_P(Over, SilentServerWaitsFiveSeconds)
+{
+    Outcome r = lookup({}, {}, GetParam().server);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
     // The one timing that is a behaviour: the wait is 5 s, not 4 or 6.
@@ -263,11 +291,22 @@ TEST(Exchange, SilentServerWaitsFiveSeconds)
     EXPECT_LT(r.seconds, 5.6) << "waited past its bound";
 }
 
+TEST_P(Over, ClosedPortFailsAtOnce)
+{
+    Outcome r = run_kov({"host.example", GetParam().closed});
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.seconds, 4.0) << "waited on a refused port";
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, Over, testing::ValuesIn(families), CASE_NAMES);
+
 // Job control: a stop and continue (Ctrl-Z, fg) while the tool waits. The
 // wait goes on after it, up to 5 s from the continue; a reply that came in
 // while the tool was stopped is taken as soon as it runs again.
 struct StopCase {
     const char *what;
+    const char *server;
     int reply_ms; // when the server answers, after the query; -1: never
     int stop_ms, cont_ms; // when the tool is stopped and continued
     std::string out;
@@ -278,9 +317,12 @@ struct StopCase {
 CASE_PRINTER(StopCase)
 
 const StopCase stop_cases[] = {
-    {"reply after the continue", 1500, 400, 500, "1.2.3.4\n", 0, 1.45, 2.5},
-    {"reply while stopped, taken on the continue", 500, 200, 1500, "1.2.3.4\n", 0, 1.45, 2.0},
-    {"silent server, the wait runs from the continue", -1, 1000, 1500, "", 1, 6.4, 7.1},
+    {"reply after the continue", "127.0.0.53", 1500, 400, 500, "1.2.3.4\n", 0, 1.45, 2.5},
+    {"reply while stopped, taken on the continue", "127.0.0.53", 500, 200, 1500, "1.2.3.4\n", 0,
+     1.45, 2.0},
+    {"silent server, the wait runs from the continue", "127.0.0.53", -1, 1000, 1500, "", 1, 6.4,
+     7.1},
+    {"IPv6, reply while stopped", "::1", 500, 200, 1500, "1.2.3.4\n", 0, 1.45, 2.0},
 };
 
 class JobControl : public testing::TestWithParam<StopCase> {};
@@ -288,7 +330,7 @@ class JobControl : public testing::TestWithParam<StopCase> {};
 TEST_P(JobControl, WaitSurvivesStopAndContinue)
 {
     const StopCase &c = GetParam();
-    FakeServer server("127.0.0.53");
+    FakeServer server(c.server);
     std::vector<Send> sends;
     if (c.reply_ms >= 0)
         sends.push_back({.bytes = reply(1, a_rr(1, 2, 3, 4)), .delay_ms = c.reply_ms});
@@ -300,7 +342,7 @@ TEST_P(JobControl, WaitSurvivesStopAndContinue)
         std::this_thread::sleep_for(std::chrono::milliseconds(c.cont_ms - c.stop_ms));
         kill(pid, SIGCONT);
     };
-    Outcome r = run_kov({"host.example", "@127.0.0.53"}, how);
+    Outcome r = run_kov({"host.example", std::string("@") + c.server}, how);
     EXPECT_TRUE(server.finish());
     EXPECT_EQ(r.out, c.out) << c.what;
     EXPECT_EQ(r.status, c.status);
@@ -309,14 +351,6 @@ TEST_P(JobControl, WaitSurvivesStopAndContinue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, JobControl, testing::ValuesIn(stop_cases), CASE_NAMES);
-
-TEST(Exchange, ClosedPortFailsAtOnce)
-{
-    Outcome r = run_kov({"host.example", "@127.0.0.99"});
-    EXPECT_EQ(r.out + r.err, "");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_LT(r.seconds, 4.0) << "waited on a refused port";
-}
 
 TEST(Exchange, StdoutClosedStillFound)
 {
@@ -344,6 +378,12 @@ const ServerCase server_cases[] = {
     {"two octets", {"@127.1"}, "127.1.0.0"},
     {"octet modulo 256", {"@127.0.0.300"}, "127.0.0.44"},
     {"later server wins", {"@127.0.0.9", "@127.0.0.10"}, "127.0.0.10"},
+    {"IPv6", {"@::1"}, "::1"},
+    {"IPv6 in brackets", {"@[::1]"}, "::1"},
+    {"v4-mapped IPv6 reaches the IPv4 server", {"@::ffff:127.0.0.53"}, "127.0.0.53"},
+    {"dotted quad and a port", {"@127.0.0.53:5353"}, "127.0.0.53"},
+    {"IPv6 after IPv4 wins", {"@127.0.0.9", "@::1"}, "::1"},
+    {"IPv4 after IPv6 wins", {"@::1", "@127.0.0.10"}, "127.0.0.10"},
 };
 
 class Server : public testing::TestWithParam<ServerCase> {};
@@ -351,15 +391,22 @@ class Server : public testing::TestWithParam<ServerCase> {};
 TEST_P(Server, Reached)
 {
     const ServerCase &c = GetParam();
-    FakeServer decoy("127.0.0.9"); // the one that must not be asked
+    // the ones that must not be asked, unless they are the one
+    const std::string reached = c.reached;
+    std::optional<FakeServer> decoy4, decoy6;
+    if (reached != "127.0.0.9")
+        decoy4.emplace("127.0.0.9");
+    if (reached != "::1")
+        decoy6.emplace("::1");
     FakeServer server(c.reached);
     server.answer({{reply(1, a_rr(1, 2, 3, 4))}});
     Args args = c.args;
     args.insert(args.begin(), "host.example");
     Outcome r = run_kov(args);
     EXPECT_TRUE(server.finish()) << c.what;
-    if (std::string(c.reached) != "127.0.0.9")
-        EXPECT_FALSE(decoy.pending());
+    for (auto *decoy : {&decoy4, &decoy6})
+        if (*decoy)
+            EXPECT_FALSE((*decoy)->pending()) << "an earlier server was asked";
     EXPECT_EQ(r.out, "1.2.3.4\n");
     EXPECT_EQ(r.status, 0);
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,24 +53,37 @@ const Case cases[] = {
     {"usage", {"+short", "A"}, none, one_write},
     {"name refused", {"a..b", ns}, none, one_write},
     {"answered", {"host.example", ns}, answers, then(exchange, one_address)},
+    {"answered over IPv6", {"host.example", "@::1"}, answers, then(exchange, one_address)},
     {"closed port", {"host.example", "@127.0.0.99"}, none, then(exchange, exit_only)},
     {"silent server, after the wait", {"host.example", ns}, silent, then(exchange, exit_only)},
     {"no route", {"host.example"}, unrouted, {"socket", "setsockopt", "connect", "close", "exit"}},
 };
 
-// True when nothing here can reach the default server: a connected UDP
-// socket sends nothing, and without a route the connect fails at once.
-bool no_route_to_default_server()
+// True when nothing here can reach ip (IPv4, or IPv6 when it holds a ":"),
+// port 53: a connected UDP socket sends nothing, and without a route the
+// connect fails at once.
+bool no_route_to(const char *ip)
 {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in sin{};
+    sockaddr_in6 sin6{};
     sin.sin_family = AF_INET;
     sin.sin_port = htons(53);
-    inet_pton(AF_INET, "9.9.9.9", &sin.sin_addr);
-    bool unreachable = connect(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 &&
-                       errno == ENETUNREACH;
+    sin6.sin6_family = AF_INET6;
+    sin6.sin6_port = htons(53);
+    bool v6 = std::strchr(ip, ':') != nullptr;
+    if (v6 ? inet_pton(AF_INET6, ip, &sin6.sin6_addr) != 1 : inet_pton(AF_INET, ip, &sin.sin_addr) != 1)
+        return false;
+    int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+    int rc = v6 ? connect(fd, reinterpret_cast<sockaddr *>(&sin6), sizeof sin6)
+                : connect(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin);
+    bool unreachable = rc != 0 && errno == ENETUNREACH;
     close(fd);
     return unreachable;
+}
+
+bool no_route_to_default_server()
+{
+    return no_route_to("9.9.9.9");
 }
 
 class Trace : public testing::TestWithParam<Case> {};
@@ -79,7 +93,7 @@ TEST_P(Trace, Calls)
     const Case &c = GetParam();
     if (c.server == unrouted)
         ASSERT_TRUE(no_route_to_default_server()) << "run only in a namespace with no route";
-    FakeServer server("127.0.0.53");
+    FakeServer server(c.args.size() > 1 && c.args[1] == "@::1" ? "::1" : "127.0.0.53");
     if (c.server == answers)
         server.answer({{reply(1, a_rr(1, 2, 3, 4))}});
     if (c.server == silent)
@@ -109,6 +123,28 @@ TEST(DefaultServer, Is9999Port53)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_LT(r.seconds, 2.0) << "the connect should fail at once";
+}
+
+// The IPv6 literal of a public server goes to that address over IPv6 and
+// never to an IPv4 address made from its first figures (2001 is 209 modulo
+// 256). Shown without sending anything: with no route the connect fails.
+TEST(ServerText, PublicIPv6LiteralNeverReachesAnIPv4Connect)
+{
+    const char *server = "2001:4860:4860::8888";
+    ASSERT_TRUE(no_route_to(server)) << "run only in a namespace with no route";
+    Outcome r;
+    std::vector<std::string> connects;
+    for (const auto &l : host_calls({"host.example", std::string("@") + server}, "trace=%network", &r))
+        if (l.find("connect(") != std::string::npos)
+            connects.push_back(l);
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_NE(connects[0].find("AF_INET6"), std::string::npos) << connects[0];
+    EXPECT_NE(connects[0].find("sin6_port=htons(53)"), std::string::npos) << connects[0];
+    EXPECT_NE(connects[0].find("\"2001:4860:4860::8888\""), std::string::npos) << connects[0];
+    EXPECT_NE(connects[0].find("ENETUNREACH"), std::string::npos) << connects[0];
+    EXPECT_EQ(connects[0].find("209."), std::string::npos) << connects[0];
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out + r.err, "");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -25,14 +26,21 @@ std::string drain(int fd)
     }
 }
 
+// A UDP socket bound to ip (IPv4, or IPv6 when it holds a ":") and port.
 int udp_socket(const std::string &ip, int port)
 {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    bool v6 = ip.find(':') != std::string::npos;
+    int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
     sockaddr_in sin{};
+    sockaddr_in6 sin6{};
     sin.sin_family = AF_INET;
     sin.sin_port = htons(static_cast<uint16_t>(port));
     inet_pton(AF_INET, ip.c_str(), &sin.sin_addr);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0)
+    sin6.sin6_family = AF_INET6;
+    sin6.sin6_port = sin.sin_port;
+    inet_pton(AF_INET6, ip.c_str(), &sin6.sin6_addr);
+    sockaddr *sa = v6 ? reinterpret_cast<sockaddr *>(&sin6) : reinterpret_cast<sockaddr *>(&sin);
+    if (fd < 0 || bind(fd, sa, v6 ? sizeof sin6 : sizeof sin) != 0)
         throw std::runtime_error("cannot bind udp " + ip + ":" +
                                  std::to_string(port) +
                                  " (run the tests through tests/run)");
@@ -238,9 +246,11 @@ void FakeServer::answer(std::vector<Send> sends)
         if (poll(p, 2, 15000) <= 0 || !(p[0].revents & POLLIN))
             return;
         char buf[4096];
-        socklen_t fl = sizeof from;
-        ssize_t n = recvfrom(fd_, buf, sizeof buf, 0,
-                             reinterpret_cast<sockaddr *>(&from), &fl);
+        sockaddr_storage peer{};
+        socklen_t fl = sizeof peer;
+        ssize_t n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&peer), &fl);
+        if (peer.ss_family == AF_INET)
+            std::memcpy(&from, &peer, sizeof from);
         if (n < 0)
             return;
         query.assign(buf, static_cast<size_t>(n));
@@ -252,7 +262,7 @@ void FakeServer::answer(std::vector<Send> sends)
             int fd = s.from_ip.empty() ? fd_ : udp_socket(s.from_ip, s.from_port);
             for (int i = 0; i < s.repeat; i++) {
                 sendto(fd, s.bytes.data(), s.bytes.size(), 0,
-                       reinterpret_cast<sockaddr *>(&from), sizeof from);
+                       reinterpret_cast<sockaddr *>(&peer), fl);
                 if (s.gap_us > 0) {
                     pollfd stop = {stop_[0], POLLIN, 0};
                     if (poll(&stop, 1, 0) == 1)

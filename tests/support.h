@@ -63,7 +63,7 @@ struct Send {
     int delay_ms = 0; // the first after this long
 };
 
-// A name server on ip, port 53, that takes one query and answers it with
+// A name server on ip (IPv4, or IPv6 such as "::1"), port 53, that takes one query and answers it with
 // the scripted datagrams, in order, or with nothing.
 class FakeServer {
 public:
@@ -75,7 +75,7 @@ public:
     bool finish();
     std::string query;   // the query datagram received
     double answered_at = 0; // steady-clock seconds when the last send went out
-    sockaddr_in from{};  // who sent it
+    sockaddr_in from{};  // who sent it, when that was over IPv4
     // Whether a datagram is waiting unread (for runs without answer()).
     bool pending();
 

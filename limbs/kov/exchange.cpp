@@ -5,7 +5,6 @@
 namespace kov {
 
 enum : long {
-    af_inet = 2,
     sock_dgram = 2,
     sol_socket = 1,
     so_rcvtimeo = 20,
@@ -19,25 +18,37 @@ enum : long {
 // last continue, and a reply that came in meanwhile is taken at once.
 static const long wait_for_reply[2] = {5, 0}; // struct timeval: 5 s, 0 us
 
+// The server's socket address: sa6 as the argument scan left it, or sa
+// made from ns_ip: sin_family in host order (both processors are
+// little-endian), sin_port 53 in network order, the address, zeros.
+static const unsigned char *server_address()
+{
+    if (sa6[0] == af_inet6)
+        return sa6;
+    sa[0] = af_inet;
+    sa[3] = 53;
+    for (unsigned long i = 0; i < sizeof ns_ip; i++)
+        sa[4 + i] = ns_ip[i];
+    return sa;
+}
+
 // connect() ties the socket to the server: the kernel drops datagrams from
 // any other address or port, and a closed port fails the receive at once.
 // Every failure, an empty datagram included, is a received length of 0.
 long do_udp(unsigned long query_len)
 {
-    long fd = sys3(nr_socket, af_inet, sock_dgram, 0);
+    const unsigned char *addr = server_address();
+    long addr_len = addr == sa6 ? sizeof sa6 : sizeof sa;
+    long fd = sys3(nr_socket, addr[0], sock_dgram, 0);
     if (fd < 0)
         return 0;
-    sa[0] = af_inet; // sin_family, host order; sin_port 53 in network order
-    sa[3] = 53;
-    for (unsigned long i = 0; i < sizeof ns_ip; i++)
-        sa[4 + i] = ns_ip[i];
     long len = 0;
     if (sys5(nr_setsockopt, fd, sol_socket, so_rcvtimeo,
              reinterpret_cast<long>(wait_for_reply), sizeof wait_for_reply) >= 0 &&
-        sys3(nr_connect, fd, reinterpret_cast<long>(sa), sizeof sa) >= 0 &&
+        sys3(nr_connect, fd, reinterpret_cast<long>(addr), addr_len) >= 0 &&
         sys6(nr_sendto, fd, reinterpret_cast<long>(pkt),
-             static_cast<long>(query_len), 0, reinterpret_cast<long>(sa),
-             sizeof sa) >= 0)
+             static_cast<long>(query_len), 0, reinterpret_cast<long>(addr),
+             addr_len) >= 0)
         do // a stop and continue (job control) breaks off the wait: wait again
             len = sys6(nr_recvfrom, fd, reinterpret_cast<long>(rpkt), sizeof rpkt,
                        0, 0, 0);

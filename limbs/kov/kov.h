@@ -5,6 +5,8 @@
 
 namespace kov {
 
+enum : unsigned char { af_inet = 2, af_inet6 = 10 }; // address families
+
 extern char name[256];           // the query name text, NUL-terminated
 extern unsigned char qwire[256]; // the name in DNS labels
 extern unsigned char pkt[512];   // the query datagram
@@ -13,10 +15,14 @@ extern char ipbuf[64];           // decimal figures of one byte, last first
 extern unsigned char sa[16];     // the server as a struct sockaddr_in
 extern const unsigned char ns_def[4]; // default server, first octet first
 extern unsigned char ns_ip[4];   // the server in use, first octet first
+// An IPv6 server as a struct sockaddr_in6, made by the argument scan; its
+// family byte is 0 while the server is the IPv4 one in ns_ip.
+extern unsigned char sa6[28];
 extern unsigned char hit;        // 1 once an address was printed
 
 // command line and run (run.cpp)
 void parse_ipv4(const char *text);
+bool parse_ns(const char *text); // false when the text is refused
 [[noreturn]] void parg(long *stack) asm("kov_parg"); // called by _start
 [[noreturn]] void after_args(bool named);
 [[noreturn]] void usage();

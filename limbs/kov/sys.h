@@ -25,7 +25,7 @@ static inline void sys_write(int fd, const void *buf, unsigned long len)
     sys3(nr_write, fd, reinterpret_cast<long>(buf), static_cast<long>(len));
 }
 
-[[noreturn]] static inline void sys_exit(int status)
+[[noreturn, gnu::always_inline]] static inline void sys_exit(int status)
 {
     sys1(nr_exit, status);
     __builtin_unreachable();
