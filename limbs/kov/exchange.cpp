@@ -39,7 +39,7 @@ long do_udp(unsigned long query_len)
 {
     const unsigned char *addr = server_address();
     long addr_len = addr == sa6 ? sizeof sa6 : sizeof sa;
-    long fd = sys3(nr_socket, addr[0], sock_dgram, 0);
+    long fd = sys3(nr_socket, addr[0], sock_dgram, 0); // the address's family
     if (fd < 0)
         return 0;
     long len = 0;
