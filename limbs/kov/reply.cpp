@@ -13,8 +13,8 @@ static unsigned get16(unsigned long pos)
     return static_cast<unsigned>(rpkt[pos] << 8 | rpkt[pos + 1]);
 }
 
-static const char dot[] = ".";
-static const char nl[] = "\n";
+static const char dot = '.';
+static const char nl = '\n';
 
 // One byte in decimal, figures built last first in front of ipbuf[7].
 void puint8(unsigned char byte)
@@ -33,7 +33,7 @@ void print_a(unsigned long pos)
 {
     for (unsigned long i = 0; i < 4; i++) {
         puint8(rpkt[pos + i]);
-        sys_write(1, i < 3 ? dot : nl, 1);
+        sys_write(1, i < 3 ? &dot : &nl, 1);
     }
 }
 

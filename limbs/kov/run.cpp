@@ -147,43 +147,53 @@ static const char *parse_ipv6(const char *p)
     return p;
 }
 
-// The text after "@": an IPv6 address, bare or in brackets, whose zone (a
-// decimal interface index after "%") a link-local address must have and
-// any other must not; else text with a ":" is refused unless a full dotted
-// quad comes before it ("192.0.2.1:5353" is 192.0.2.1, as it always was);
-// else the lenient IPv4 reading. False when the text is refused.
+// An IPv6 server text, bare or in brackets, with the zone (a decimal
+// interface index after "%") that a link-local address must have and any
+// other must not, into sa6. False when it is not one.
+static bool read_ipv6_server(const char *text)
+{
+    const char *p = parse_ipv6(text + (*text == '[' ? 1 : 0));
+    if (p == nullptr)
+        return false;
+    unsigned long zone = 0;
+    if (*p == '%') {
+        // a byte below '0' wraps round to a figure far above 9
+        for (unsigned long figure;
+             (figure = static_cast<unsigned long>(static_cast<unsigned char>(*++p)) - '0') < 10;)
+            if ((zone = zone * 10 + figure) >> 32 != 0)
+                return false; // past the 32 bits of sin6_scope_id
+        if (zone == 0)
+            return false; // no interface
+    }
+    if (*text == '[' && *p++ != ']')
+        return false;
+    bool link_local = (ip6[0] << 8 | ip6[1]) >> 6 == 0xFE80 >> 6; // fe80::/10
+    if (*p != 0 || link_local != (zone != 0))
+        return false;
+    // sin6_family in host order (both processors are little-endian),
+    // sin6_port 53 in network order, sin6_flowinfo 0, sin6_scope_id
+    sa6[0] = af_inet6;
+    sa6[3] = 53;
+    unsigned scope_id = static_cast<unsigned>(zone);
+    __builtin_memcpy(sa6 + 24, &scope_id, sizeof scope_id);
+    return true;
+}
+
+// The text after "@". Text with a ":" is an IPv6 server, or else refused
+// unless a dotted quad comes before the first ":" ("192.0.2.1:5353" is
+// 192.0.2.1, as it always was); all other text is read leniently as IPv4,
+// as it always was. False when the text is refused.
 bool parse_ns(const char *text)
 {
-    const char *p = text + (*text == '[' ? 1 : 0);
-    if ((p = parse_ipv6(p)) != nullptr) {
-        unsigned long zone = 0;
-        if (*p == '%') {
-            // a byte below '0' wraps round to a figure far above 9
-            for (unsigned long figure;
-                 (figure = static_cast<unsigned long>(static_cast<unsigned char>(*++p)) - '0') < 10;)
-                if ((zone = zone * 10 + figure) >> 32 != 0)
-                    return false; // past the 32 bits of sin6_scope_id
-            if (zone == 0)
-                return false; // no interface
-        }
-        if (*text == '[' && *p++ != ']')
+    const char *colon = text;
+    while (*colon != 0 && *colon != ':')
+        colon++;
+    if (*colon == ':') { // every IPv6 address has one
+        if (read_ipv6_server(text))
+            return true;
+        if (ipv6_tail(text, 12) != colon)
             return false;
-        bool link_local = (ip6[0] << 8 | ip6[1]) >> 6 == 0xFE80 >> 6; // fe80::/10
-        if (*p != 0 || link_local != (zone != 0))
-            return false;
-        // sin6_family in host order (both processors are little-endian),
-        // sin6_port 53 in network order, sin6_flowinfo 0, sin6_scope_id
-        sa6[0] = af_inet6;
-        sa6[3] = 53;
-        unsigned scope_id = static_cast<unsigned>(zone);
-        __builtin_memcpy(sa6 + 24, &scope_id, sizeof scope_id);
-        return true;
     }
-    // a dotted quad, then ":" and whatever follows, reads as that quad
-    for (p = text; *p != 0 && *p != ':'; p++) {
-    }
-    if (*p == ':' && ipv6_tail(text, 12) != p)
-        return false;
     sa6[0] = 0; // the server is ns_ip
     parse_ipv4(text);
     return true;
