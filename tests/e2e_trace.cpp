@@ -4,13 +4,10 @@
 // the socket is closed before the exit.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +30,7 @@ const Calls one_write = {"write", "exit"};
 const Calls exchange = {"socket", "setsockopt", "connect", "sendto", "recvfrom", "close"};
 const Calls one_address = then(Calls(8, "write"), exit_only);
 
-// What the server on 127.0.0.53 does; "unrouted" runs against the default
+// What the scripted server does; "unrouted" runs against the default
 // server in this namespace, which has no route to it.
 enum Server { none, answers, silent, unrouted };
 
@@ -42,6 +39,7 @@ struct Case {
     std::vector<std::string> args;
     Server server;
     Calls calls;
+    const char *server_ip = "127.0.0.53"; // where the scripted server listens
 };
 
 CASE_PRINTER(Case)
@@ -53,7 +51,7 @@ const Case cases[] = {
     {"usage", {"+short", "A"}, none, one_write},
     {"name refused", {"a..b", ns}, none, one_write},
     {"answered", {"host.example", ns}, answers, then(exchange, one_address)},
-    {"answered over IPv6", {"host.example", "@::1"}, answers, then(exchange, one_address)},
+    {"answered over IPv6", {"host.example", "@::1"}, answers, then(exchange, one_address), "::1"},
     {"closed port", {"host.example", "@127.0.0.99"}, none, then(exchange, exit_only)},
     {"silent server, after the wait", {"host.example", ns}, silent, then(exchange, exit_only)},
     {"no route", {"host.example"}, unrouted, {"socket", "setsockopt", "connect", "close", "exit"}},
@@ -64,21 +62,21 @@ const Case cases[] = {
 // connect fails at once.
 bool no_route_to(const char *ip)
 {
-    sockaddr_in sin{};
-    sockaddr_in6 sin6{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(53);
-    sin6.sin6_family = AF_INET6;
-    sin6.sin6_port = htons(53);
-    bool v6 = std::strchr(ip, ':') != nullptr;
-    if (v6 ? inet_pton(AF_INET6, ip, &sin6.sin6_addr) != 1 : inet_pton(AF_INET, ip, &sin.sin_addr) != 1)
-        return false;
-    int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
-    int rc = v6 ? connect(fd, reinterpret_cast<sockaddr *>(&sin6), sizeof sin6)
-                : connect(fd, reinterpret_cast<sockaddr *>(&sin), sizeof sin);
-    bool unreachable = rc != 0 && errno == ENETUNREACH;
+    SocketAddress a = socket_address(ip, 53);
+    int fd = socket(a.family(), SOCK_DGRAM, 0);
+    bool unreachable = connect(fd, a.sa(), a.len) != 0 && errno == ENETUNREACH;
     close(fd);
     return unreachable;
+}
+
+// strace's lines for the tool's connect calls on a run with args.
+std::vector<std::string> connects(const std::vector<std::string> &args, Outcome &r)
+{
+    std::vector<std::string> lines;
+    for (const auto &l : host_calls(args, "trace=%network", &r))
+        if (l.find("connect(") != std::string::npos)
+            lines.push_back(l);
+    return lines;
 }
 
 bool no_route_to_default_server()
@@ -93,7 +91,7 @@ TEST_P(Trace, Calls)
     const Case &c = GetParam();
     if (c.server == unrouted)
         ASSERT_TRUE(no_route_to_default_server()) << "run only in a namespace with no route";
-    FakeServer server(c.args.size() > 1 && c.args[1] == "@::1" ? "::1" : "127.0.0.53");
+    FakeServer server(c.server_ip);
     if (c.server == answers)
         server.answer({{reply(1, a_rr(1, 2, 3, 4))}});
     if (c.server == silent)
@@ -112,14 +110,11 @@ TEST(DefaultServer, Is9999Port53)
 {
     ASSERT_TRUE(no_route_to_default_server()) << "run only in a namespace with no route";
     Outcome r;
-    std::vector<std::string> connects;
-    for (const auto &l : host_calls({"host.example"}, "trace=%network", &r))
-        if (l.find("connect(") != std::string::npos)
-            connects.push_back(l);
-    ASSERT_EQ(connects.size(), 1u);
-    EXPECT_NE(connects[0].find("sin_port=htons(53), sin_addr=inet_addr(\"9.9.9.9\")"),
-              std::string::npos) << connects[0];
-    EXPECT_NE(connects[0].find("ENETUNREACH"), std::string::npos) << connects[0];
+    std::vector<std::string> calls = connects({"host.example"}, r);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("sin_port=htons(53), sin_addr=inet_addr(\"9.9.9.9\")"),
+              std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("ENETUNREACH"), std::string::npos) << calls[0];
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_LT(r.seconds, 2.0) << "the connect should fail at once";
@@ -133,16 +128,13 @@ TEST(ServerText, PublicIPv6LiteralNeverReachesAnIPv4Connect)
     const char *server = "2001:4860:4860::8888";
     ASSERT_TRUE(no_route_to(server)) << "run only in a namespace with no route";
     Outcome r;
-    std::vector<std::string> connects;
-    for (const auto &l : host_calls({"host.example", std::string("@") + server}, "trace=%network", &r))
-        if (l.find("connect(") != std::string::npos)
-            connects.push_back(l);
-    ASSERT_EQ(connects.size(), 1u);
-    EXPECT_NE(connects[0].find("AF_INET6"), std::string::npos) << connects[0];
-    EXPECT_NE(connects[0].find("sin6_port=htons(53)"), std::string::npos) << connects[0];
-    EXPECT_NE(connects[0].find("\"2001:4860:4860::8888\""), std::string::npos) << connects[0];
-    EXPECT_NE(connects[0].find("ENETUNREACH"), std::string::npos) << connects[0];
-    EXPECT_EQ(connects[0].find("209."), std::string::npos) << connects[0];
+    std::vector<std::string> calls = connects({"host.example", std::string("@") + server}, r);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("AF_INET6"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("sin6_port=htons(53)"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("\"2001:4860:4860::8888\""), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("ENETUNREACH"), std::string::npos) << calls[0];
+    EXPECT_EQ(calls[0].find("209."), std::string::npos) << calls[0];
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out + r.err, "");
 }

@@ -29,18 +29,9 @@ std::string drain(int fd)
 // A UDP socket bound to ip (IPv4, or IPv6 when it holds a ":") and port.
 int udp_socket(const std::string &ip, int port)
 {
-    bool v6 = ip.find(':') != std::string::npos;
-    int fd = socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sin{};
-    sockaddr_in6 sin6{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, ip.c_str(), &sin.sin_addr);
-    sin6.sin6_family = AF_INET6;
-    sin6.sin6_port = sin.sin_port;
-    inet_pton(AF_INET6, ip.c_str(), &sin6.sin6_addr);
-    sockaddr *sa = v6 ? reinterpret_cast<sockaddr *>(&sin6) : reinterpret_cast<sockaddr *>(&sin);
-    if (fd < 0 || bind(fd, sa, v6 ? sizeof sin6 : sizeof sin) != 0)
+    SocketAddress a = socket_address(ip, port);
+    int fd = socket(a.family(), SOCK_DGRAM, 0);
+    if (fd < 0 || bind(fd, a.sa(), a.len) != 0)
         throw std::runtime_error("cannot bind udp " + ip + ":" +
                                  std::to_string(port) +
                                  " (run the tests through tests/run)");
@@ -73,7 +64,7 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
         for (int fd : {out[0], out[1], err[0], err[1]})
             close(fd);
         char *empty[] = {nullptr};
-        execvpe(cmd[0].c_str(), how.no_argv && !emulated() ? empty : argv.data(), empty);
+        execvpe(cmd[0].c_str(), how.no_argv ? empty : argv.data(), empty);
         _exit(127);
     }
     close(out[1]);
@@ -140,6 +131,27 @@ std::string on_path(const std::string &name)
 
 } // namespace
 
+SocketAddress socket_address(const std::string &ip, int port)
+{
+    SocketAddress a;
+    if (ip.find(':') != std::string::npos) {
+        auto *sin6 = reinterpret_cast<sockaddr_in6 *>(&a.storage);
+        sin6->sin6_family = AF_INET6;
+        sin6->sin6_port = htons(static_cast<uint16_t>(port));
+        if (inet_pton(AF_INET6, ip.c_str(), &sin6->sin6_addr) != 1)
+            throw std::runtime_error("not an IPv6 address: " + ip);
+        a.len = sizeof *sin6;
+    } else {
+        auto *sin = reinterpret_cast<sockaddr_in *>(&a.storage);
+        sin->sin_family = AF_INET;
+        sin->sin_port = htons(static_cast<uint16_t>(port));
+        if (inet_pton(AF_INET, ip.c_str(), &sin->sin_addr) != 1)
+            throw std::runtime_error("not an IPv4 address: " + ip);
+        a.len = sizeof *sin;
+    }
+    return a;
+}
+
 bool emulated()
 {
     return arm64_tool() != nullptr;
@@ -159,13 +171,18 @@ std::vector<std::string> kov_command(const std::vector<std::string> &args)
 Outcome run_kov(const std::vector<std::string> &args, const Launch &how)
 {
     std::vector<std::string> cmd = kov_command(args);
-    if (how.no_argv && emulated()) {
+    if (!emulated())
+        return spawn(cmd, how, "kov");
+    Launch emulator = how;
+    if (how.no_argv) {
         // Linux starts a program given an empty vector with argc 1 and
-        // argv[0] "" (since 5.18); -0 "" hands the emulated tool the same.
+        // argv[0] "" (since 5.18); -0 "" hands the emulated tool the same,
+        // while the emulator itself gets its arguments.
         cmd[2] = "";
         cmd.resize(4);
+        emulator.no_argv = false;
     }
-    return spawn(cmd, how, emulated() ? nullptr : "kov");
+    return spawn(cmd, emulator);
 }
 
 Outcome run_command(const std::vector<std::string> &cmd, const Launch &how)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -16,6 +17,15 @@ struct Outcome {
     double seconds = 0;    // from fork to exit
     double started_at = 0; // steady-clock seconds at fork
 };
+
+// A socket address for ip (IPv4, or IPv6 when it holds a ":") and port.
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t len = 0;
+    int family() const { return storage.ss_family; }
+    const sockaddr *sa() const { return reinterpret_cast<const sockaddr *>(&storage); }
+};
+SocketAddress socket_address(const std::string &ip, int port);
 
 // How a run is started.
 struct Launch {
