@@ -132,8 +132,8 @@ TEST_F(Dnsmasq, SystemCallTrace)
     std::vector<std::string> calls =
         system_calls({"one.kov.test", std::string("@") + server_ip}, &r);
     EXPECT_EQ(r.out, "192.0.2.1\n");
-    std::vector<std::string> expect = {"socket", "setsockopt", "connect",
-                                       "sendto", "recvfrom", "close"};
+    std::vector<std::string> expect = {"socket", "connect", "sendto",
+                                       "ppoll", "recvfrom", "close"};
     expect.insert(expect.end(), 8, "write");
     expect.push_back("exit");
     EXPECT_EQ(calls, expect);

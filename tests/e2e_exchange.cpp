@@ -302,7 +302,7 @@ TEST_P(Over, ClosedPortFailsAtOnce)
 INSTANTIATE_TEST_SUITE_P(Exchange, Over, testing::ValuesIn(families), CASE_NAMES);
 
 // Job control: a stop and continue (Ctrl-Z, fg) while the tool waits. The
-// wait goes on after it, up to 5 s from the continue; a reply that came in
+// wait goes on after it for what was left of its 5 s; a reply that came in
 // while the tool was stopped is taken as soon as it runs again.
 struct StopCase {
     const char *what;
@@ -320,8 +320,8 @@ const StopCase stop_cases[] = {
     {"reply after the continue", "127.0.0.53", 1500, 400, 500, "1.2.3.4\n", 0, 1.45, 2.5},
     {"reply while stopped, taken on the continue", "127.0.0.53", 500, 200, 1500, "1.2.3.4\n", 0,
      1.45, 2.0},
-    {"silent server, the wait runs from the continue", "127.0.0.53", -1, 1000, 1500, "", 1, 6.4,
-     7.1},
+    {"silent server, 5 s of waiting and 0.5 s stopped", "127.0.0.53", -1, 1000, 1500, "", 1, 5.45,
+     6.1},
     {"IPv6, reply while stopped", "::1", 500, 200, 1500, "1.2.3.4\n", 0, 1.45, 2.0},
 };
 

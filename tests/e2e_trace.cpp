@@ -26,8 +26,10 @@ Calls then(Calls calls, const Calls &more)
 
 const Calls exit_only = {"exit"};
 const Calls one_write = {"write", "exit"};
-// The exchange, up to the close that ends it.
-const Calls exchange = {"socket", "setsockopt", "connect", "sendto", "recvfrom", "close"};
+// The exchange, up to the close that ends it; a wait that runs out reads
+// nothing.
+const Calls exchange = {"socket", "connect", "sendto", "ppoll", "recvfrom", "close"};
+const Calls timed_out = {"socket", "connect", "sendto", "ppoll", "close"};
 const Calls one_address = then(Calls(8, "write"), exit_only);
 
 // What the scripted server does; "unrouted" runs against the default
@@ -53,8 +55,8 @@ const Case cases[] = {
     {"answered", {"host.example", ns}, answers, then(exchange, one_address)},
     {"answered over IPv6", {"host.example", "@::1"}, answers, then(exchange, one_address), "::1"},
     {"closed port", {"host.example", "@127.0.0.99"}, none, then(exchange, exit_only)},
-    {"silent server, after the wait", {"host.example", ns}, silent, then(exchange, exit_only)},
-    {"no route", {"host.example"}, unrouted, {"socket", "setsockopt", "connect", "close", "exit"}},
+    {"silent server, after the wait", {"host.example", ns}, silent, then(timed_out, exit_only)},
+    {"no route", {"host.example"}, unrouted, {"socket", "connect", "close", "exit"}},
 };
 
 // True when nothing here can reach ip (IPv4, or IPv6 when it holds a ":"),
