@@ -84,7 +84,7 @@ TEST_P(Version, TextAndStatus0)
     Outcome r = run_kov(GetParam().args);
     EXPECT_FALSE(server.pending()) << "the version run sent a query";
     EXPECT_EQ(r.out, version_text()) << GetParam().what;
-    EXPECT_EQ(r.out.size(), emulated() ? 88u : 87u);
+    EXPECT_EQ(r.out.size(), 81 + target().uname.size());
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# The shipped file: a static executable for the processor named, with no
-# interpreter, no segment both writable and executable, a non-executable
-# stack, stripped, and at most the size given.
-# usage: elf.sh KOV x86_64|aarch64 MAX-BYTES
+# The shipped file: a static executable for the processor named (by its
+# uname -m), with no interpreter, no segment both writable and executable,
+# a non-executable stack, stripped, and at most its size cap: a page for a
+# port, and today's sizes, with a little room, for the first two.
+# usage: elf.sh KOV UNAME
 set -euo pipefail
-kov=$1 cpu=$2 max=$3
+kov=$1 cpu=$2
 fail() { echo "$kov: $*"; readelf -hlW "$kov"; exit 1; }
+# ELF class, byte order, machine, and what the flags must say.
 case $cpu in
-    x86_64) machine='Advanced Micro Devices X86-64' ;;
-    aarch64) machine='AArch64' ;;
+    x86_64)   header=(ELF64 little 'Advanced Micro Devices X86-64' '') max=2616 ;;
+    aarch64)  header=(ELF64 little AArch64 '') max=2968 ;;
+    armv7l)   header=(ELF32 little ARM 'hard-float ABI') max=4096 ;;
+    armv5tel) header=(ELF32 little ARM 'soft-float ABI') max=4096 ;;
+    i686)     header=(ELF32 little 'Intel 80386' '') max=4096 ;;
+    ppc64le)  header=(ELF64 little PowerPC64 abiv2) max=4096 ;;
+    s390x)    header=(ELF64 big 'IBM S/390' '') max=4096 ;;
+    riscv64)  header=(ELF64 little RISC-V '') max=4096 ;;
+    mips64)   header=(ELF64 little 'MIPS R3000' '') max=4096 ;;
+    mips)     header=(ELF32 little 'MIPS R3000' o32) max=4096 ;;
     *) fail "unknown processor $cpu" ;;
 esac
-readelf -hW "$kov" | grep -qE "^ +Machine: +$machine\$" || fail "not built for $cpu"
+h=$(readelf -hW "$kov")
+grep -qE "^ +Class: +${header[0]}\$" <<<"$h" || fail "not ${header[0]}, as $cpu is"
+grep -qE "^ +Data: +2's complement, ${header[1]} endian\$" <<<"$h" || fail "not ${header[1]}-endian, as $cpu is"
+grep -qE "^ +Machine: +${header[2]}\$" <<<"$h" || fail "not built for $cpu"
+grep -E '^ +Flags: ' <<<"$h" | grep -qF "${header[3]}" || fail "its flags lack ${header[3]}"
 ph=$(readelf -lW "$kov")
 grep -q 'Elf file type is EXEC' <<<"$ph" || fail "not a static executable"
 ! grep -qE '^ +(INTERP|DYNAMIC) ' <<<"$ph" || fail "asks for a dynamic loader"

@@ -87,12 +87,6 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
     return r;
 }
 
-const char *arm64_tool()
-{
-    const char *t = std::getenv("KOV_ARM64");
-    return t && *t ? t : nullptr;
-}
-
 std::string temp_file()
 {
     char name[] = "/tmp/kov-trace-XXXXXX";
@@ -152,18 +146,33 @@ SocketAddress socket_address(const std::string &ip, int port)
     return a;
 }
 
+const Target &target()
+{
+    static const Target t = [] {
+        const char *named = std::getenv("KOV_TARGET");
+        if (!named || !*named)
+            return Target{KOV_BIN, "", "x86_64"};
+        std::string text = named;
+        size_t a = text.find('='), b = text.find('=', a + 1);
+        if (b == std::string::npos || text.find('=', b + 1) != std::string::npos)
+            throw std::runtime_error("KOV_TARGET is not binary=emulator=uname: " + text);
+        return Target{text.substr(0, a), text.substr(a + 1, b - a - 1), text.substr(b + 1)};
+    }();
+    return t;
+}
+
 bool emulated()
 {
-    return arm64_tool() != nullptr;
+    return !target().emulator.empty();
 }
 
 std::vector<std::string> kov_command(const std::vector<std::string> &args)
 {
     std::vector<std::string> cmd;
     if (emulated())
-        cmd = {on_path("qemu-aarch64-static"), "-0", "kov", arm64_tool()};
+        cmd = {on_path(target().emulator), "-0", "kov", target().binary};
     else
-        cmd = {KOV_BIN};
+        cmd = {target().binary};
     cmd.insert(cmd.end(), args.begin(), args.end());
     return cmd;
 }
@@ -237,7 +246,7 @@ std::string usage_text()
 std::string version_text()
 {
     // It names the processor the tool was built for.
-    return std::string("drelk-kov 3.0 pure VEK ") + (emulated() ? "aarch64" : "x86_64") +
+    return "drelk-kov 3.0 pure VEK " + target().uname +
            " Linux \xC2\xB7 A +short \xC2\xB7 NO children \xC2\xB7 QUIRN/BROFT/DRUMVOKE\n";
 }
 

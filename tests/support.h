@@ -36,9 +36,15 @@ struct Launch {
     std::function<void(pid_t)> meanwhile;
 };
 
-// The tool under test: this build's kov, or, when the environment names
-// one in KOV_ARM64, that arm64 binary under qemu-aarch64-static. The same
-// tests run against both.
+// The tool under test: this build's kov, or the build that the environment
+// names in KOV_TARGET as "binary=emulator=uname" (the emulator empty where
+// this machine runs it directly). The same tests run against each.
+struct Target {
+    std::string binary;
+    std::string emulator; // on PATH, as qemu-arm-static; empty to run it as is
+    std::string uname;    // the processor its version text names
+};
+const Target &target();
 bool emulated();
 // The command that runs the tool with args after its own name: the binary,
 // or the emulator and the binary, with argv[0] "kov" for the tool.
