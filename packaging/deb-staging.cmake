@@ -10,3 +10,12 @@ endforeach()
 # DESTDIR a second time)
 configure_file("${CPACK_KOV_SOURCE_DIR}/packaging/lintian-overrides"
                "${root}/usr/share/lintian/overrides/kov" COPYONLY)
+# Every mode in the package fixed, whatever the umask of the build and of
+# the clone it came from: folders and the tool 0755, everything else 0644.
+file(CHMOD_RECURSE "${root}"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                           GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(CHMOD "${root}/usr/bin/kov"
+     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                 GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
