@@ -12,7 +12,10 @@ from datetime import date
 SERVER = "127.0.0.2"
 NAME = "one.kov.test"
 KOV = os.path.abspath("build/kov")
-KOV_ARM64 = os.path.abspath("build-arm64/kov")
+# Each processor's build: Debian's name, uname -m and the emulator that
+# runs it here ("-" for this machine's own), from tests/processors.
+PROCESSORS = [line.split()[0:1] + line.split()[2:3] + line.split()[4:5]
+              for line in open("tests/processors") if not line.startswith("#")]
 FLOOR = os.path.abspath("build/bench/floor")
 RTT = os.path.abspath("build/bench/rtt")
 OUT = "bench/results.md"
@@ -116,21 +119,23 @@ try:
                      lines=len(subprocess.run(cmd_for("kov", ip), capture_output=True,
                                               text=True).stdout.splitlines()))
              for n, ip in SCALE.items()}
-    # The arm64 binary: its size, and the calls of one lookup as the
-    # emulator's own trace shows them. No times: they would be the emulator's.
-    def guest_calls(c):
+    # Each other processor's binary: its size, and the calls of one lookup
+    # as its emulator's own trace shows them. No times: they would be the
+    # emulator's.
+    def guest_calls(emulator, c):
         f = os.path.join(tmp, "qemu-strace")
-        r = subprocess.run(["qemu-aarch64-static", "-strace", "-D", f] + c,
-                           capture_output=True, text=True)
-        return sum(1 for _ in open(f)), r.stdout
-    arm_calls, arm_out = guest_calls([KOV_ARM64, NAME, "@" + SERVER])
-    if "192.0.2.1" not in arm_out:
-        sys.exit("bench: the arm64 kov did not print the address:\n" + arm_out)
-    processors = [
-        ["x86_64", format(os.path.getsize(KOV), ","), str(rows["kov"]["calls"])],
+        r = subprocess.run([emulator, "-strace", "-D", f] + c, capture_output=True, text=True)
+        if "192.0.2.1" not in r.stdout:
+            sys.exit("bench: %s %s did not print the address:\n%s" % (emulator, c[0], r.stdout))
         # execve, which the emulator does not show, counted as strace counts it
-        ["aarch64", format(os.path.getsize(KOV_ARM64), ","), str(arm_calls + 1)],
-    ]
+        return sum(1 for _ in open(f)) + 1
+    processors = []
+    for arch, uname, emulator in PROCESSORS:
+        own = emulator == "-"
+        binary = KOV if own else os.path.abspath("build-%s/kov" % arch)
+        calls = rows["kov"]["calls"] if own else guest_calls(emulator, [binary, NAME, "@" + SERVER])
+        processors.append([arch, uname, format(os.path.getsize(binary), ","), str(calls),
+                           "`strace -f`" if own else "`%s -strace`" % emulator])
     rtt_us = float(subprocess.run([RTT, SERVER, "20000"], capture_output=True, text=True,
                                   check=True).stdout)
 finally:
@@ -184,9 +189,9 @@ table("Peak resident memory (`/usr/bin/time -f %M`)", ["command", "KiB"], "lr",
       [[t, str(r["rss"])] for t, r in rows.items()])
 table("File size", ["command", "binary", "with its shared libraries"], "lrr",
       [[t, format(r["size"][0], ","), format(r["size"][1], ",")] for t, r in rows.items()])
-table("kov on both processors (stripped binary; system calls of one lookup, "
-      "execve and exit counted: `strace -f` for x86_64, `qemu-aarch64-static -strace` for aarch64)",
-      ["processor", "bytes", "system calls"], "lrr", processors)
+table("kov on every processor (stripped binary; system calls of one lookup, execve and "
+      "exit counted; no times under an emulator)",
+      ["Debian arch", "uname -m", "bytes", "system calls", "counted by"], "llrrl", processors)
 table("kov's cost as the reply grows (scripted server, one A record each)",
       ["addresses", "reply bytes", "printed", "instructions", "system calls"], "rrrrr",
       [[str(n), str(30 + 16 * n), str(r["lines"]), format(r["ins"], ","), str(r["calls"])]
