@@ -36,9 +36,11 @@ inline unsigned short family_of(const unsigned char *addr)
     return family;
 }
 
-// command line and run (run.cpp)
+// the server text (server.cpp)
 void parse_ipv4(const char *text);
 bool parse_ns(const char *text); // false when the text is refused
+
+// command line and run (run.cpp)
 [[noreturn]] void parg(long *stack) asm("kov_parg"); // called by _start
 [[noreturn]] void after_args(bool named);
 [[noreturn]] void usage();
