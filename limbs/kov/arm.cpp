@@ -17,7 +17,8 @@ extern "C" [[gnu::naked, gnu::used]] void _start()
 // n % d the compiler calls this EABI helper, which hands back the quotient
 // in r0 and the remainder in r1 (the two halves of a 64-bit result). The
 // tool only ever divides a byte by ten, so counting subtractions is quick
-// enough and the shortest code; d is never 0.
+// enough and the shortest code; d is never 0. The name is the EABI's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" [[gnu::used]] unsigned long long __aeabi_uidivmod(unsigned n, unsigned d)
 {
     unsigned q = 0;

@@ -2,11 +2,11 @@
 // sequence for a fixed-size copy or fill, the compiler calls these even in
 // freestanding code. Unused ones are dropped by the link.
 #ifdef KOV_FREESTANDING
-// Kept as plain loops: otherwise the compiler may see each loop for what it
-// is and make it a call to the routine itself.
-#define KOV_PLAIN_LOOP gnu::optimize("no-tree-loop-distribute-patterns")
-
-extern "C" [[gnu::used, KOV_PLAIN_LOOP]] void *memset(void *to, int byte, unsigned long len)
+// Plain loops. At -Oz GCC leaves them loops; should it ever make one a call
+// to the routine itself, every run on the processors that call these (the
+// 32-bit Arm, RISC-V and MIPS ones) would loop for ever and the test suite
+// would fail.
+extern "C" [[gnu::used]] void *memset(void *to, int byte, unsigned long len)
 {
     auto *p = static_cast<unsigned char *>(to);
     for (unsigned long i = 0; i < len; i++)
@@ -14,8 +14,7 @@ extern "C" [[gnu::used, KOV_PLAIN_LOOP]] void *memset(void *to, int byte, unsign
     return to;
 }
 
-extern "C" [[gnu::used, KOV_PLAIN_LOOP]] void *memcpy(void *to, const void *from,
-                                                       unsigned long len)
+extern "C" [[gnu::used]] void *memcpy(void *to, const void *from, unsigned long len)
 {
     auto *p = static_cast<unsigned char *>(to);
     const auto *q = static_cast<const unsigned char *>(from);
