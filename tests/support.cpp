@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,9 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
+        for (int sig : how.ignored)
+            signal(sig, SIG_IGN);
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (how.close_stdin)
@@ -69,21 +73,26 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
     }
     close(out[1]);
     close(err[1]);
+    std::atomic<bool> ended = false;
     std::thread meanwhile;
     if (how.meanwhile)
-        meanwhile = std::thread(how.meanwhile, pid);
+        meanwhile = std::thread(how.meanwhile, pid, std::cref(ended));
     Outcome r;
     r.started_at = std::chrono::duration<double>(t0.time_since_epoch()).count();
     r.out = drain(out[0]);
     r.err = drain(err[0]);
     close(out[0]);
     close(err[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
+    // Known to have exited, but not reaped until meanwhile is done with it.
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    ended = true;
     if (meanwhile.joinable())
         meanwhile.join();
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     return r;
 }
 
