@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -39,6 +40,16 @@ int udp_socket(const std::string &ip, int port)
     return fd;
 }
 
+// Ends a child that could not get as far as the program it was to start,
+// saying why on its standard error.
+[[noreturn]] void child_failed(const std::string &what)
+{
+    std::string line = what + ": " + std::strerror(errno) + "\n";
+    if (write(2, line.data(), line.size()) < 0)
+        _exit(127);
+    _exit(127);
+}
+
 // Starts cmd (its first word found on PATH), with argv[0] replaced by
 // argv0 where given, and collects what it writes and how it ends.
 Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
@@ -67,9 +78,11 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
             close(1);
         for (int fd : {out[0], out[1], err[0], err[1]})
             close(fd);
+        if (!how.root.empty() && (chroot(how.root.c_str()) != 0 || chdir("/") != 0))
+            child_failed("cannot enter " + how.root);
         char *empty[] = {nullptr};
         execvpe(cmd[0].c_str(), how.no_argv ? empty : argv.data(), empty);
-        _exit(127);
+        child_failed("cannot start " + cmd[0]);
     }
     close(out[1]);
     close(err[1]);

@@ -33,6 +33,7 @@ struct Launch {
     bool no_argv = false;      // an empty argument vector (argc 0)
     bool close_stdin = false;  // fd 0 closed
     bool close_stdout = false; // fd 1 closed
+    std::string root;          // entered with chroot(2) before the start
     // Signals the run inherits as ignored (as under nohup, or for a
     // background job of a non-interactive shell).
     std::vector<int> ignored;
