@@ -18,7 +18,8 @@ struct Outcome {
     double started_at = 0; // steady-clock seconds at fork
 };
 
-// A socket address for ip (IPv4, or IPv6 when it holds a ":") and port.
+// A socket address for ip (IPv4, or IPv6 when it holds a ":", with the
+// interface index after a "%" for a link-local one) and port.
 struct SocketAddress {
     sockaddr_storage storage{};
     socklen_t len = 0;
@@ -73,7 +74,7 @@ struct Send {
     int delay_ms = 0; // the first after this long
 };
 
-// A name server on ip (IPv4, or IPv6 such as "::1"), port 53, that takes one query and answers it with
+// A name server on ip (IPv4, or IPv6 such as "::1" or "fe80::a%3"), port 53, that takes one query and answers it with
 // the scripted datagrams, in order, or with nothing.
 class FakeServer {
 public:
@@ -86,6 +87,7 @@ public:
     std::string query;   // the query datagram received
     double answered_at = 0; // steady-clock seconds when the last send went out
     sockaddr_in from{};  // who sent it, when that was over IPv4
+    sockaddr_in6 from6{}; // who sent it, when that was over IPv6
     // Whether a datagram is waiting unread (for runs without answer()).
     bool pending();
 
