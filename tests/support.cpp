@@ -295,8 +295,6 @@ void FakeServer::answer(std::vector<Send> sends)
         ssize_t n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&peer), &fl);
         if (peer.ss_family == AF_INET)
             std::memcpy(&from, &peer, sizeof from);
-        if (peer.ss_family == AF_INET6)
-            std::memcpy(&from6, &peer, sizeof from6);
         if (n < 0)
             return;
         query.assign(buf, static_cast<size_t>(n));

@@ -82,8 +82,9 @@ struct Send {
     int delay_ms = 0; // the first after this long
 };
 
-// A name server on ip (IPv4, or IPv6 such as "::1" or "fe80::a%3"), port 53, that takes one query and answers it with
-// the scripted datagrams, in order, or with nothing.
+// A name server on ip (IPv4, or IPv6 such as "::1" or "fe80::a%3"), port
+// 53, that takes one query and answers it with the scripted datagrams, in
+// order, or with nothing. A datagram that cannot be sent fails the test.
 class FakeServer {
 public:
     explicit FakeServer(const char *ip = "127.0.0.53");
@@ -95,7 +96,6 @@ public:
     std::string query;   // the query datagram received
     double answered_at = 0; // steady-clock seconds when the last send went out
     sockaddr_in from{};  // who sent it, when that was over IPv4
-    sockaddr_in6 from6{}; // who sent it, when that was over IPv6
     // Whether a datagram is waiting unread (for runs without answer()).
     bool pending();
 
