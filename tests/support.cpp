@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <poll.h>
@@ -160,8 +162,11 @@ SocketAddress socket_address(const std::string &ip, int port)
         auto *sin6 = reinterpret_cast<sockaddr_in6 *>(&a.storage);
         sin6->sin6_family = AF_INET6;
         sin6->sin6_port = htons(static_cast<uint16_t>(port));
-        if (inet_pton(AF_INET6, ip.c_str(), &sin6->sin6_addr) != 1)
+        size_t zone = ip.find('%'); // an interface index, for a link-local address
+        if (inet_pton(AF_INET6, ip.substr(0, zone).c_str(), &sin6->sin6_addr) != 1)
             throw std::runtime_error("not an IPv6 address: " + ip);
+        if (zone != std::string::npos)
+            sin6->sin6_scope_id = static_cast<uint32_t>(std::stoul(ip.substr(zone + 1)));
         a.len = sizeof *sin6;
     } else {
         auto *sin = reinterpret_cast<sockaddr_in *>(&a.storage);
@@ -300,8 +305,13 @@ void FakeServer::answer(std::vector<Send> sends)
                 break; // the tool has gone
             int fd = s.from_ip.empty() ? fd_ : udp_socket(s.from_ip, s.from_port);
             for (int i = 0; i < s.repeat; i++) {
-                sendto(fd, s.bytes.data(), s.bytes.size(), 0,
-                       reinterpret_cast<sockaddr *>(&peer), fl);
+                // a datagram the script has but the tool never got would
+                // let its test pass for nothing
+                if (sendto(fd, s.bytes.data(), s.bytes.size(), 0,
+                           reinterpret_cast<sockaddr *>(&peer), fl) < 0)
+                    ADD_FAILURE() << "the scripted server could not send a datagram"
+                                  << (s.from_ip.empty() ? "" : " from " + s.from_ip) << ": "
+                                  << std::strerror(errno);
                 if (s.gap_us > 0) {
                     pollfd stop = {stop_[0], POLLIN, 0};
                     if (poll(&stop, 1, 0) == 1)

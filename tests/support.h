@@ -19,7 +19,8 @@ struct Outcome {
     double started_at = 0; // steady-clock seconds at fork
 };
 
-// A socket address for ip (IPv4, or IPv6 when it holds a ":") and port.
+// A socket address for ip (IPv4, or IPv6 when it holds a ":", with the
+// interface index after a "%" for a link-local one) and port.
 struct SocketAddress {
     sockaddr_storage storage{};
     socklen_t len = 0;
@@ -81,8 +82,9 @@ struct Send {
     int delay_ms = 0; // the first after this long
 };
 
-// A name server on ip (IPv4, or IPv6 such as "::1"), port 53, that takes one query and answers it with
-// the scripted datagrams, in order, or with nothing.
+// A name server on ip (IPv4, or IPv6 such as "::1" or "fe80::a%3"), port
+// 53, that takes one query and answers it with the scripted datagrams, in
+// order, or with nothing. A datagram that cannot be sent fails the test.
 class FakeServer {
 public:
     explicit FakeServer(const char *ip = "127.0.0.53");
