@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ protected:
                 "--host-record=three.kov.test,192.0.2.12",
                 "--host-record=three.kov.test,192.0.2.13",
                 "--cname=alias.kov.test,three.kov.test", nullptr};
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // gone with the tests, however they end
             freopen("/dev/null", "w", stderr);
             execvp("dnsmasq", const_cast<char **>(argv));
             execv("/usr/sbin/dnsmasq", const_cast<char **>(argv));
