@@ -3,8 +3,9 @@
 #include <net/if.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support.h"
@@ -46,6 +47,22 @@ void check_own_namespace()
                                  strangers + "); run them through tests/run");
 }
 
+// The fe80:: address the kernel gave the interface, once it is past
+// duplicate-address detection; waits up to 5 s for it.
+std::string link_local_address(const std::string &name)
+{
+    for (int tries = 0; tries < 250; tries++) {
+        Outcome r = run_command({"ip", "-6", "-o", "addr", "show", "dev", name, "scope", "link"});
+        size_t at = r.out.find("inet6 fe80:");
+        if (at != std::string::npos && r.out.find("tentative") == std::string::npos) {
+            at += 6;
+            return r.out.substr(at, r.out.find('/', at) - at);
+        }
+        usleep(20000);
+    }
+    throw std::runtime_error(name + " got no usable fe80:: address");
+}
+
 struct Pair {
     std::string name_a, name_b;
     LinkPair ends;
@@ -57,14 +74,15 @@ struct Pair {
         name_a = base + "a";
         name_b = base + "b";
         ip({"link", "add", name_a, "type", "veth", "peer", "name", name_b});
-        for (auto [name, end, address] : {std::tuple{name_a, &ends.a, "fe80::a"},
-                                          std::tuple{name_b, &ends.b, "fe80::b"}}) {
-            // no address of the kernel's making: this one is the end's only one,
-            // and usable at once, without duplicate-address detection
-            ip({"link", "set", "dev", name, "addrgenmode", "none"});
+        // Each end keeps the one fe80:: address that the kernel gives it
+        // once both are up. Without duplicate-address detection it is usable
+        // at once; where the setting cannot be written, the wait covers it.
+        for (const std::string &name : {name_a, name_b}) {
+            std::ofstream("/proc/sys/net/ipv6/conf/" + name + "/accept_dad") << "0\n";
             ip({"link", "set", "dev", name, "up"});
-            ip({"-6", "addr", "add", std::string(address) + "/64", "dev", name, "nodad"});
-            end->ip = address;
+        }
+        for (auto [name, end] : {std::pair{name_a, &ends.a}, std::pair{name_b, &ends.b}}) {
+            end->ip = link_local_address(name);
             end->index = if_nametoindex(name.c_str());
             if (end->index == 0)
                 throw std::runtime_error("no index for " + name);
@@ -89,6 +107,14 @@ std::string on_link(const std::string &text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
+        // "fe80::a%" and "fe80::b%": that end's own address, then a zone
+        for (const char *end : {"fe80::a%", "fe80::b%"})
+            if (text.compare(i, 8, end) == 0) {
+                const LinkPair &pair = link_pair();
+                out += (end[6] == 'a' ? pair.a.ip : pair.b.ip);
+                i += 7;
+                break;
+            }
         if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'a' || text[i + 1] == 'b')) {
             const LinkPair &pair = link_pair();
             out += "%" + std::to_string(text[++i] == 'a' ? pair.a.index : pair.b.index);

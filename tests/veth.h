@@ -1,7 +1,7 @@
 // A veth pair for the link-local tests: both ends in the test's own network
-// namespace, each up with one fe80:: address and nothing else, so that a
-// datagram from one end's address to the other's crosses a real interface
-// and never leaves the namespace.
+// namespace, each up with the one fe80:: address the kernel gives it and
+// nothing else, so that a datagram from one end's address to the other's
+// crosses a real interface and never leaves the namespace.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@ struct LinkEnd {
 };
 
 struct LinkPair {
-    LinkEnd a, b; // fe80::a and fe80::b
+    LinkEnd a, b;
 };
 
 // The pair, made on the first call and removed at exit. Throws, failing the
@@ -21,7 +21,8 @@ struct LinkPair {
 // the tests' own, and its network is not ours to change.
 const LinkPair &link_pair();
 
-// text with each "%a" and "%b" (a zone after a link-local address) turned
-// into the index of that end of the pair, made on first use; text without
-// them as it is, and no pair made.
+// text with each "fe80::a" and "fe80::b" before a zone turned into the
+// address of that end of the pair, and each "%a" and "%b" (a zone) into the
+// index of that end, the pair made on first use; text without them as it
+// is, and no pair made.
 std::string on_link(const std::string &text);
