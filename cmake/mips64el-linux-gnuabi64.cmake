@@ -1,0 +1,6 @@
+# Cross-builds kov for 64-bit little-endian MIPS Linux (n64) with Debian's
+# cross compiler (g++-mips64el-linux-gnuabi64):
+#   cmake -S . -B build-mips64el --toolchain cmake/mips64el-linux-gnuabi64.cmake
+set(KOV_TRIPLE mips64el-linux-gnuabi64)
+set(CMAKE_SYSTEM_PROCESSOR mips64)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
