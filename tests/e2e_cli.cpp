@@ -21,6 +21,9 @@ struct Case {
 CASE_PRINTER(Case)
 
 const std::string long_name(256, 'a');
+const std::string l63(63, 'x'), l61(61, 'y');
+// its first 254 characters, the most a name could be cut to, would encode
+const std::string long_name_dot_at_254 = l63 + "." + l63 + "." + l63 + "." + l61 + ".zz";
 
 const Case usage_cases[] = {
     {"no arguments", {}},
@@ -28,6 +31,7 @@ const Case usage_cases[] = {
     {"only A", {"A"}},
     {"name over 255 characters", {long_name, "@127.0.0.53"}},
     {"255 characters encode past 255 bytes", {std::string(255, 'a'), "@127.0.0.53"}},
+    {"over 255 characters, a dot at the 254th", {long_name_dot_at_254, "@127.0.0.53"}},
     {"64-byte label", {std::string(64, 'x') + ".example", "@127.0.0.53"}},
     {"leading dot", {".a", "@127.0.0.53"}},
     {"two dots", {"a..b", "@127.0.0.53"}},
@@ -38,6 +42,9 @@ const Case usage_cases[] = {
     {"unterminated bracket", {"host.example", "@[::1"}},
     {"link-local without a zone", {"host.example", "@fe80::1"}},
     {"link-local with an interface name", {"host.example", "@fe80::1%lo"}},
+    {"a colon after the zone", {"host.example", "@fe80::1%2:"}},
+    {"a zone past fe80::/10", {"host.example", "@fec0::1%2"}},
+    {"one colon, then a group", {"host.example", "@:1"}},
     {"two numbers and a port", {"host.example", "@1.2:53"}},
     {"bad server before a good one", {"host.example", "@1.2:53", "@127.0.0.53"}},
 };

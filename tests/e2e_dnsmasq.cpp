@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ protected:
                 "--host-record=three.kov.test,192.0.2.12",
                 "--host-record=three.kov.test,192.0.2.13",
                 "--cname=alias.kov.test,three.kov.test", nullptr};
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // gone with the tests, however they end
             freopen("/dev/null", "w", stderr);
             execvp("dnsmasq", const_cast<char **>(argv));
             execv("/usr/sbin/dnsmasq", const_cast<char **>(argv));
@@ -148,7 +150,7 @@ TEST_F(Dnsmasq, LookupFromAnEmptyRoot)
     ASSERT_NE(mkdtemp(root), nullptr);
     std::vector<std::string> cmd = kov_command({"one.kov.test", std::string("@") + server_ip});
     std::vector<std::string> files; // what goes into the root, by path
-    std::vector<std::string> in_root = {"chroot", root};
+    std::vector<std::string> in_root; // the command as seen from inside
     for (size_t i = 0; i < cmd.size(); i++) {
         std::string path = cmd[i];
         if (path[0] == '/') { // the binary, or the emulator and the binary
@@ -160,7 +162,7 @@ TEST_F(Dnsmasq, LookupFromAnEmptyRoot)
         in_root.push_back(path);
     }
     Outcome ls = run_command({"ls", "-A", root});
-    Outcome r = run_command(in_root);
+    Outcome r = run_command(in_root, {.root = root});
     for (const auto &f : files)
         unlink((root + f).c_str());
     rmdir(root);

@@ -15,6 +15,7 @@
 #include "dns.h"
 #include "names.h"
 #include "support.h"
+#include "veth.h"
 
 namespace {
 
@@ -82,13 +83,14 @@ TEST(Query, Sizes)
 }
 
 // Sends one scripted answer to the tool's lookup of host.example, from a
-// server on ip.
+// server on ip, which the tool is told to ask as ask ("@" and ip unless
+// given). Either may name an end of the veth pair as on_link reads it.
 Outcome lookup(const std::vector<Send> &answer, const Launch &how = {},
-               const std::string &ip = "127.0.0.53")
+               const std::string &ip = "127.0.0.53", const std::string &ask = "")
 {
-    FakeServer server(ip.c_str());
+    FakeServer server(on_link(ip).c_str());
     server.answer(answer);
-    Outcome r = run_kov({"host.example", "@" + ip}, how);
+    Outcome r = run_kov({"host.example", on_link(ask.empty() ? "@" + ip : ask)}, how);
     EXPECT_TRUE(server.finish()) << "no query came";
     return r;
 }
@@ -247,25 +249,31 @@ TEST(Exchange, LongReplyReadAsFirst2048Bytes)
 }
 
 // The exchange over each family: the same steps and the same guarantees.
+// Addresses with "%a" or "%b" are on that end of the veth pair.
 struct Family {
     const char *what;
     const char *server; // where the scripted server listens
+    const char *ask;    // the tool's server text for it
     const char *closed; // a server text where nothing listens on port 53
-    const char *other;  // another local address, for a decoy
+    const char *other;  // another address that reaches the tool, for a decoy
 };
 
 CASE_PRINTER(Family)
 
 const Family families[] = {
-    {"IPv4", "127.0.0.53", "@127.0.0.99", "127.0.0.54"},
-    {"IPv6", "::1", "@::1", "127.0.0.54"},
+    {"IPv4", "127.0.0.53", "@127.0.0.53", "@127.0.0.99", "127.0.0.54"},
+    // no address but ::1 reaches ::1, so its decoy is the other port's alone
+    {"IPv6", "::1", "@::1", "@::1", nullptr},
+    // asked through the other end, so that the query crosses the pair
+    {"IPv6 link-local", "fe80::a%a", "@fe80::a%b", "@fe80::b%a", "fe80::b%b"},
 };
 
 class Over : public testing::TestWithParam<Family> {};
 
 TEST_P(Over, Answered)
 {
-    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {}, GetParam().server);
+    const Family &f = GetParam();
+    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {}, f.server, f.ask);
     EXPECT_EQ(r.out, "1.2.3.4\n");
     EXPECT_EQ(r.status, 0);
 }
@@ -274,16 +282,18 @@ TEST_P(Over, DecoysIgnored)
 {
     const Family &f = GetParam();
     const std::string decoy = reply(1, a_rr(6, 6, 6, 6));
-    Outcome r = lookup({{decoy, f.server, 5353},
-                        {decoy, f.other, 53},
-                        {reply(1, a_rr(1, 2, 3, 4))}}, {}, f.server);
+    std::vector<Send> sends = {{decoy, on_link(f.server), 5353}};
+    if (f.other)
+        sends.push_back({decoy, on_link(f.other), 53});
+    sends.push_back({reply(1, a_rr(1, 2, 3, 4))});
+    Outcome r = lookup(sends, {}, f.server, f.ask);
     EXPECT_EQ(r.out, "1.2.3.4\n");
     EXPECT_EQ(r.status, 0);
 }
 
 TEST_P(Over, SilentServerWaitsFiveSeconds)
 {
-    Outcome r = lookup({}, {}, GetParam().server);
+    Outcome r = lookup({}, {}, GetParam().server, GetParam().ask);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
     // The one timing that is a behaviour: the wait is 5 s, not 4 or 6.
@@ -293,7 +303,7 @@ TEST_P(Over, SilentServerWaitsFiveSeconds)
 
 TEST_P(Over, ClosedPortFailsAtOnce)
 {
-    Outcome r = run_kov({"host.example", GetParam().closed});
+    Outcome r = run_kov({"host.example", on_link(GetParam().closed)});
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_LT(r.seconds, 4.0) << "waited on a refused port";
@@ -336,7 +346,7 @@ TEST_P(JobControl, WaitSurvivesStopAndContinue)
         sends.push_back({.bytes = reply(1, a_rr(1, 2, 3, 4)), .delay_ms = c.reply_ms});
     server.answer(sends);
     Launch how;
-    how.meanwhile = [&](pid_t pid) {
+    how.meanwhile = [&](pid_t pid, const std::atomic<bool> &) {
         std::this_thread::sleep_for(std::chrono::milliseconds(c.stop_ms));
         kill(pid, SIGSTOP);
         std::this_thread::sleep_for(std::chrono::milliseconds(c.cont_ms - c.stop_ms));
@@ -369,7 +379,7 @@ TEST(Exchange, StdinClosedStillFound)
 struct ServerCase {
     const char *what;
     Args args;
-    const char *reached;
+    const char *reached; // "%a", "%b": on that end of the veth pair
 };
 
 CASE_PRINTER(ServerCase)
@@ -384,6 +394,14 @@ const ServerCase server_cases[] = {
     {"dotted quad and a port", {"@127.0.0.53:5353"}, "127.0.0.53"},
     {"IPv6 after IPv4 wins", {"@127.0.0.9", "@::1"}, "::1"},
     {"IPv4 after IPv6 wins", {"@::1", "@127.0.0.10"}, "127.0.0.10"},
+    {"dotted quad and a port after IPv6 wins", {"@::1", "@127.0.0.53:5353"}, "127.0.0.53"},
+    {"IPv6 after a dotted quad and a port wins", {"@127.0.0.53:5353", "@::1"}, "::1"},
+    {"255 in the dotted quad with a port", {"@127.0.0.255:53"}, "127.0.0.255"},
+    {"255 in the v4-mapped quad", {"@::ffff:127.0.0.255"}, "127.0.0.255"},
+    {"link-local through the other end", {"@fe80::a%b"}, "fe80::a%a"},
+    {"link-local in brackets", {"@[fe80::a%b]"}, "fe80::a%a"},
+    {"link-local through its own end", {"@fe80::a%a"}, "fe80::a%a"},
+    {"link-local after IPv4 wins", {"@127.0.0.9", "@fe80::a%b"}, "fe80::a%a"},
 };
 
 class Server : public testing::TestWithParam<ServerCase> {};
@@ -398,10 +416,11 @@ TEST_P(Server, Reached)
         decoy4.emplace("127.0.0.9");
     if (reached != "::1")
         decoy6.emplace("::1");
-    FakeServer server(c.reached);
+    FakeServer server(on_link(c.reached).c_str());
     server.answer({{reply(1, a_rr(1, 2, 3, 4))}});
-    Args args = c.args;
-    args.insert(args.begin(), "host.example");
+    Args args = {"host.example"};
+    for (const auto &a : c.args)
+        args.push_back(on_link(a));
     Outcome r = run_kov(args);
     EXPECT_TRUE(server.finish()) << c.what;
     for (auto *decoy : {&decoy4, &decoy6})

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 
 #include <string>
@@ -18,7 +19,8 @@ struct Outcome {
     double started_at = 0; // steady-clock seconds at fork
 };
 
-// A socket address for ip (IPv4, or IPv6 when it holds a ":") and port.
+// A socket address for ip (IPv4, or IPv6 when it holds a ":", with the
+// interface index after a "%" for a link-local one) and port.
 struct SocketAddress {
     sockaddr_storage storage{};
     socklen_t len = 0;
@@ -32,8 +34,15 @@ struct Launch {
     bool no_argv = false;      // an empty argument vector (argc 0)
     bool close_stdin = false;  // fd 0 closed
     bool close_stdout = false; // fd 1 closed
-    // Called with the tool's pid while it runs (to stop and continue it).
-    std::function<void(pid_t)> meanwhile;
+    std::string root;          // entered with chroot(2) before the start
+    // Signals the run inherits as ignored (as under nohup, or for a
+    // background job of a non-interactive shell).
+    std::vector<int> ignored;
+    // Called on a thread of its own while the run goes on, with the pid of
+    // the process started (in a process group of its own, so that -pid
+    // reaches whatever it starts too) and a flag that is set once it has
+    // exited. Until the flag is set the pid cannot be reused.
+    std::function<void(pid_t, const std::atomic<bool> &ended)> meanwhile;
 };
 
 // The tool under test: this build's kov, or the build that the environment
@@ -79,8 +88,9 @@ struct Send {
     int delay_ms = 0; // the first after this long
 };
 
-// A name server on ip (IPv4, or IPv6 such as "::1"), port 53, that takes one query and answers it with
-// the scripted datagrams, in order, or with nothing.
+// A name server on ip (IPv4, or IPv6 such as "::1" or "fe80::a%3"), port
+// 53, that takes one query and answers it with the scripted datagrams, in
+// order, or with nothing. A datagram that cannot be sent fails the test.
 class FakeServer {
 public:
     explicit FakeServer(const char *ip = "127.0.0.53");

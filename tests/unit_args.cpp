@@ -105,14 +105,21 @@ const ServerCase server_cases[] = {
     {"link-local with a zone", "fe80::1%2", ipv6, "fe80::1", 2},
     {"link-local in brackets with a zone", "[fe80::53%7]", ipv6, "fe80::53", 7},
     {"fe80::/10 reaches febf", "febf::1%3", ipv6, "febf::1", 3},
+    {"fec0 is past fe80::/10", "fec0::1", ipv6, "fec0::1"},
+    {"fe7f is below fe80::/10", "fe7f::1", ipv6, "fe7f::1"},
+    {"a 9 in a group", "2001:db9::1", ipv6, "2001:db9::1"},
+    {"255 in the dotted quad", "::ffff:1.2.3.255", ipv6, "::ffff:102:3ff"},
     {"largest zone", "fe80::1%4294967295", ipv6, "fe80::1", 4294967295u},
     {"too many groups", "1:2:3:4:5:6:7:8:9", refused, nullptr},
+    {"a ninth group beside ::", "1::2:3:4:5:6:7:8:9", refused, nullptr},
     {":: beside eight groups", "1:2:3:4:5:6:7:8::", refused, nullptr},
     {"two ::", "1::2::3", refused, nullptr},
     {":::", "1:::2", refused, nullptr},
     {"five figures", "12345::1", refused, nullptr},
     {"bad hex figure", "2001:zz::1", refused, nullptr},
+    {"a g in a group", "2001:dg8::1", refused, nullptr},
     {"single leading colon", ":1::2", refused, nullptr},
+    {"one colon, then a group", ":1", refused, nullptr},
     {"single trailing colon", "1::2:", refused, nullptr},
     {"seven groups, no ::", "1:2:3:4:5:6:7", refused, nullptr},
     {"dotted quad after seven groups", "1:2:3:4:5:6:7:1.2.3.4", refused, nullptr},
@@ -126,11 +133,16 @@ const ServerCase server_cases[] = {
     {"link-local with zone 0", "fe80::1%0", refused, nullptr},
     {"link-local with an empty zone", "fe80::1%", refused, nullptr},
     {"link-local with an interface name", "fe80::1%eth0", refused, nullptr},
+    {"a colon after the zone", "fe80::1%2:", refused, nullptr},
+    {"febf without a zone", "febf::1", refused, nullptr},
+    {"zone on fec0, past fe80::/10", "fec0::1%3", refused, nullptr},
+    {"zone on fe7f, below fe80::/10", "fe7f::1%3", refused, nullptr},
     {"zone past 32 bits", "fe80::1%4294967296", refused, nullptr},
     {"zone on a global address", "2001:db8::1%2", refused, nullptr},
     {"empty zone on a global address", "2001:db8::1%", refused, nullptr},
     {"zone 0 on a global address", "2001:db8::1%0", refused, nullptr},
     {"dotted quad and a port", "192.0.2.1:5353", ipv4, "192.0.2.1"},
+    {"dotted quad with 255 and a port", "192.0.2.255:53", ipv4, "192.0.2.255"},
     {"dotted quad, a port and more", "192.0.2.1:53:x", ipv4, "192.0.2.1"},
     {"two numbers and a port", "1.2:53", refused, nullptr},
     {"a name and a port", "ns:53", refused, nullptr},
@@ -191,6 +203,19 @@ TEST_P(ParseNs, FamilyAndAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ParseNs, testing::ValuesIn(server_cases), CASE_NAMES);
+
+// The last server wins across families: an IPv4 text after an IPv6 one
+// takes sa6 out of use, on the path of a dotted quad and a colon too.
+TEST(ParseNs, IPv4AfterIPv6)
+{
+    for (const ServerCase &c : server_cases) {
+        if (c.family != ipv4)
+            continue;
+        ASSERT_TRUE(kov::parse_ns("::1"));
+        ASSERT_TRUE(kov::parse_ns(c.text)) << "@" << c.text;
+        EXPECT_NE(kov::sa6[0], AF_INET6) << "@::1 @" << c.text;
+    }
+}
 
 // Every text the lenient IPv4 reading took still reads the same way.
 TEST(ParseNs, IPv4TextsReadAsBefore)
