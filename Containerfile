@@ -7,7 +7,7 @@
 # packaging/release builds its image with this file.
 FROM scratch
 ARG TARGETARCH
-ARG TARGETVARIANT
+ARG TARGETVARIANT=
 ARG REVISION=unknown
 COPY --chmod=0755 kov-3.0-linux-${TARGETARCH}${TARGETVARIANT:+-${TARGETVARIANT}} /kov
 LABEL org.opencontainers.image.version=3.0 org.opencontainers.image.revision=${REVISION}
