@@ -156,6 +156,6 @@ lookups() {
 export -f lookups
 userns=()
 [ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
-unshare --net "${userns[@]}" -- sh -c 'ip link set lo up && exec bash -c "lookups \"\$@\"" bash "$@"' \
-    sh "$tmp" "${rows[@]}" || fail "a lookup from an image failed"
+unshare --net "${userns[@]}" -- bash -c 'ip link set lo up && lookups "$@"' \
+    bash "$tmp" "${rows[@]}" || fail "a lookup from an image failed"
 echo "release: ok"
