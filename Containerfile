@@ -4,11 +4,13 @@
 # TARGETVARIANT (linux/arm/v7 takes kov-3.0-linux-arm-v7):
 #   docker buildx build --platform linux/amd64,linux/arm/v7 -f Containerfile DIR
 #   buildah build --platform linux/arm64 -f Containerfile DIR
-# packaging/release builds its image with this file.
+# packaging/release builds its image with this file, giving REVISION the
+# commit.
 FROM scratch
 ARG TARGETARCH
 ARG TARGETVARIANT=
+ARG VERSION=3.0
 ARG REVISION=unknown
-COPY --chmod=0755 kov-3.0-linux-${TARGETARCH}${TARGETVARIANT:+-${TARGETVARIANT}} /kov
-LABEL org.opencontainers.image.version=3.0 org.opencontainers.image.revision=${REVISION}
+COPY --chmod=0755 kov-${VERSION}-linux-${TARGETARCH}${TARGETVARIANT:+-${TARGETVARIANT}} /kov
+LABEL org.opencontainers.image.version=${VERSION} org.opencontainers.image.revision=${REVISION}
 ENTRYPOINT ["/kov"]
