@@ -119,6 +119,21 @@ for row in "${rows[@]}"; do
     echo "$platform: /kov, the release binary"
 done
 
+# The README's own build of one platform's image from the Containerfile and
+# the release binaries, stamped as the release is: the same image.
+read -r name platform rest <<<"${rows[-1]}"
+buildah=(buildah --root "$tmp/storage" --runroot "$tmp/run" --storage-driver vfs)
+(cd "$tmp/one/kov" && "${buildah[@]}" build --quiet --platform "$platform" \
+    --timestamp "$(git log -1 --format=%ct)" --omit-history --identity-label=false \
+    --build-arg REVISION="$commit" -t mine -f Containerfile "$out") >/dev/null
+"${buildah[@]}" push --quiet mine "oci:$tmp/mine:3.0"
+mine=$(skopeo inspect --raw "oci:$tmp/mine:3.0" | sha256sum)
+released=$(skopeo inspect --raw "$archive" | jq -r --arg p "$platform" \
+    '.manifests[] | select(.platform | [.os, .architecture, .variant // empty] | join("/") == $p) | .digest')
+[ "sha256:${mine%% *}" = "$released" ] ||
+    fail "$platform: the Containerfile built by hand gives sha256:${mine%% *}, the release $released"
+echo "$platform: the Containerfile built by hand gives the release's image, $released"
+
 # A lookup from each unpacked root, its emulator beside the binary, against
 # dnsmasq on 127.0.0.2.
 lookups() {
