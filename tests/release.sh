@@ -36,7 +36,8 @@ fail() {
 }
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# (the image store holds a root folder of mode 555)
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 
 git clone -q --no-hardlinks . "$tmp/one/kov"
 git clone -q --no-hardlinks . "$tmp/two/somewhere/else/kov"
