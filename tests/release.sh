@@ -135,6 +135,28 @@ released=$(skopeo inspect --raw "$archive" | jq -r --arg p "$platform" \
     fail "$platform: the Containerfile built by hand gives sha256:${mine%% *}, the release $released"
 echo "$platform: the Containerfile built by hand gives the release's image, $released"
 
+# The README's steps for a user on this machine: check one download, load the
+# image and take /kov into an image of one's own with its Dockerfile lines.
+if [[ " ${rows[*]} " == *" amd64 linux/amd64 "* ]]; then
+    mkdir "$tmp/download"
+    cp "$out/SHA256SUMS" "$out/kov-3.0-linux-amd64" "$tmp/download/"
+    (cd "$tmp/download" && sha256sum -c SHA256SUMS --ignore-missing) ||
+        fail "the README's check of one download fails"
+    skopeo copy -q "$archive" "containers-storage:[vfs@$tmp/storage+$tmp/run]localhost/kov:3.0"
+    mkdir "$tmp/app"
+    { echo "FROM scratch"; grep -E '^    (COPY --from=kov:3.0 |HEALTHCHECK .*/usr/local/bin/kov)' README.md |
+        sed 's/^    //'; } >"$tmp/app/Dockerfile"
+    [ "$(wc -l <"$tmp/app/Dockerfile")" -eq 3 ] || fail "no COPY --from and HEALTHCHECK lines in the README"
+    "${buildah[@]}" build --quiet --format docker -t app "$tmp/app" >/dev/null
+    "${buildah[@]}" push --quiet app "oci:$tmp/app-image:x"
+    "${buildah[@]}" inspect app | jq -e '.Docker.config.Healthcheck.Test[0] == "CMD"' >/dev/null ||
+        fail "the README's health check is not in exec form"
+    umoci unpack --rootless --image "$tmp/app-image:x" "$tmp/app-bundle" >/dev/null
+    cmp "$tmp/app-bundle/rootfs/usr/local/bin/kov" "$out/kov-3.0-linux-amd64" ||
+        fail "COPY --from=kov:3.0 does not give the release binary"
+    echo "the README's download check, image load and COPY --from: the release binary"
+fi
+
 # A lookup from each unpacked root, its emulator beside the binary, against
 # dnsmasq on 127.0.0.2.
 lookups() {
