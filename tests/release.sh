@@ -42,7 +42,7 @@ trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 git clone -q --no-hardlinks . "$tmp/one/kov"
 git clone -q --no-hardlinks . "$tmp/two/somewhere/else/kov"
 commit=$(git -C "$tmp/one/kov" rev-parse HEAD)
-ssh-keygen -q -t ed25519 -N '' -C release@kov.test -f "$tmp/key"
+ssh-keygen -q -t ed25519 -N '' -C kov@example.org -f "$tmp/key"
 
 echo "release from $tmp/one/kov, signed:"
 (cd "$tmp/one/kov" && KOV_SIGNING_KEY="$tmp/key" packaging/release "$tmp/out")
@@ -74,9 +74,9 @@ diff "$tmp/stat.one" "$tmp/stat.two" || fail "two clones give different modes or
 grep -c . "$tmp/stat.two" | sed 's/$/ files, identical/'
 
 echo "signature:"
-echo "release@kov.test namespaces=\"kov-release\" $(cat "$tmp/key.pub")" >"$tmp/allowed_signers"
+echo "kov@example.org namespaces=\"kov-release\" $(cat "$tmp/key.pub")" >"$tmp/allowed_signers"
 verify() {
-    ssh-keygen -Y verify -f "$tmp/allowed_signers" -I release@kov.test -n kov-release \
+    ssh-keygen -Y verify -f "$tmp/allowed_signers" -I kov@example.org -n kov-release \
         -s "$out/SHA256SUMS.sig" <"$1"
 }
 verify "$out/SHA256SUMS" || fail "ssh-keygen -Y verify refuses the signature"
@@ -134,6 +134,16 @@ released=$(skopeo inspect --raw "$archive" | jq -r --arg p "$platform" \
 [ "sha256:${mine%% *}" = "$released" ] ||
     fail "$platform: the Containerfile built by hand gives sha256:${mine%% *}, the release $released"
 echo "$platform: the Containerfile built by hand gives the release's image, $released"
+
+# The README's pick of a binary by uname -m, for each processor's name there.
+pick=$(grep -o 'case $(uname -m) in .* esac' README.md | sed 's/\$(uname -m)/$1/')
+for pair in "x86_64 amd64" "aarch64 arm64" "armv7l arm-v7" "armv5tel arm-v5" "i686 386" \
+    "ppc64le ppc64le" "s390x s390x" "riscv64 riscv64" "mips64 mips64le" "mips mipsle"; do
+    read -r machine name <<<"$pair"
+    [ "$(bash -c "$pick" bash "$machine")" = "$name" ] ||
+        fail "the README picks '$(bash -c "$pick" bash "$machine")' for $machine, not $name"
+done
+echo "the README's uname -m pick: right for all ten"
 
 # The README's steps for a user on this machine: check one download, load the
 # image and take /kov into an image of one's own with its Dockerfile lines.
