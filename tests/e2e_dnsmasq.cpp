@@ -148,7 +148,7 @@ TEST_F(Dnsmasq, LookupFromAnEmptyRoot)
     ASSERT_NE(mkdtemp(root), nullptr);
     std::vector<std::string> cmd = kov_command({"one.kov.test", std::string("@") + server_ip});
     std::vector<std::string> files; // what goes into the root, by path
-    std::vector<std::string> in_root = {"chroot", root};
+    std::vector<std::string> in_root; // the command as seen from inside
     for (size_t i = 0; i < cmd.size(); i++) {
         std::string path = cmd[i];
         if (path[0] == '/') { // the binary, or the emulator and the binary
@@ -160,7 +160,7 @@ TEST_F(Dnsmasq, LookupFromAnEmptyRoot)
         in_root.push_back(path);
     }
     Outcome ls = run_command({"ls", "-A", root});
-    Outcome r = run_command(in_root);
+    Outcome r = run_command(in_root, {.root = root});
     for (const auto &f : files)
         unlink((root + f).c_str());
     rmdir(root);

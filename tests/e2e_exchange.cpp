@@ -336,7 +336,7 @@ TEST_P(JobControl, WaitSurvivesStopAndContinue)
         sends.push_back({.bytes = reply(1, a_rr(1, 2, 3, 4)), .delay_ms = c.reply_ms});
     server.answer(sends);
     Launch how;
-    how.meanwhile = [&](pid_t pid) {
+    how.meanwhile = [&](pid_t pid, const std::atomic<bool> &) {
         std::this_thread::sleep_for(std::chrono::milliseconds(c.stop_ms));
         kill(pid, SIGSTOP);
         std::this_thread::sleep_for(std::chrono::milliseconds(c.cont_ms - c.stop_ms));

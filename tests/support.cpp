@@ -1,7 +1,9 @@
 #include "support.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,16 @@ int udp_socket(const std::string &ip, int port)
     return fd;
 }
 
+// Ends a child that could not get as far as the program it was to start,
+// saying why on its standard error.
+[[noreturn]] void child_failed(const std::string &what)
+{
+    std::string line = what + ": " + std::strerror(errno) + "\n";
+    if (write(2, line.data(), line.size()) < 0)
+        _exit(127);
+    _exit(127);
+}
+
 // Starts cmd (its first word found on PATH), with argv[0] replaced by
 // argv0 where given, and collects what it writes and how it ends.
 Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
@@ -55,6 +67,9 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
+        for (int sig : how.ignored)
+            signal(sig, SIG_IGN);
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (how.close_stdin)
@@ -63,27 +78,34 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
             close(1);
         for (int fd : {out[0], out[1], err[0], err[1]})
             close(fd);
+        if (!how.root.empty() && (chroot(how.root.c_str()) != 0 || chdir("/") != 0))
+            child_failed("cannot enter " + how.root);
         char *empty[] = {nullptr};
         execvpe(cmd[0].c_str(), how.no_argv ? empty : argv.data(), empty);
-        _exit(127);
+        child_failed("cannot start " + cmd[0]);
     }
     close(out[1]);
     close(err[1]);
+    std::atomic<bool> ended = false;
     std::thread meanwhile;
     if (how.meanwhile)
-        meanwhile = std::thread(how.meanwhile, pid);
+        meanwhile = std::thread(how.meanwhile, pid, std::cref(ended));
     Outcome r;
     r.started_at = std::chrono::duration<double>(t0.time_since_epoch()).count();
     r.out = drain(out[0]);
     r.err = drain(err[0]);
     close(out[0]);
     close(err[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
+    // Known to have exited, but not reaped until meanwhile is done with it.
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    ended = true;
     if (meanwhile.joinable())
         meanwhile.join();
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 
 #include <string>
@@ -32,8 +33,15 @@ struct Launch {
     bool no_argv = false;      // an empty argument vector (argc 0)
     bool close_stdin = false;  // fd 0 closed
     bool close_stdout = false; // fd 1 closed
-    // Called with the tool's pid while it runs (to stop and continue it).
-    std::function<void(pid_t)> meanwhile;
+    std::string root;          // entered with chroot(2) before the start
+    // Signals the run inherits as ignored (as under nohup, or for a
+    // background job of a non-interactive shell).
+    std::vector<int> ignored;
+    // Called on a thread of its own while the run goes on, with the pid of
+    // the process started (in a process group of its own, so that -pid
+    // reaches whatever it starts too) and a flag that is set once it has
+    // exited. Until the flag is set the pid cannot be reused.
+    std::function<void(pid_t, const std::atomic<bool> &ended)> meanwhile;
 };
 
 // The tool under test: this build's kov, or, when the environment names
