@@ -1,11 +1,6 @@
 # Cross-builds kov for 64-bit Arm Linux with Debian's cross compiler
 # (g++-aarch64-linux-gnu):
 #   cmake -S . -B build-arm64 --toolchain cmake/aarch64-linux-gnu.cmake
-set(CMAKE_SYSTEM_NAME Linux)
+set(KOV_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)

@@ -8,6 +8,7 @@ namespace kov {
 enum : long { nr_close = 57, nr_write = 64, nr_exit = 93, nr_socket = 198,
               nr_connect = 203, nr_sendto = 206, nr_recvfrom = 207,
               nr_clock_gettime = 113, nr_ppoll = 73 };
+enum : long { sock_dgram = 2 };
 
 static inline long sys1(long n, long a)
 {

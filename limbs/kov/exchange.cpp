@@ -4,13 +4,10 @@
 
 namespace kov {
 
-enum : long {
-    sock_dgram = 2,
-    msg_dontwait = 0x40,    // the same on every Linux processor
-    clock_monotonic = 1,
-    nanoseconds = 1000000000, // in a second
-};
+// The same on every Linux processor; SOCK_DGRAM is the processor's own.
+enum : long { msg_dontwait = 0x40, clock_monotonic = 1 };
 enum : short { pollin = 1 };
+enum : long { nanoseconds = 1000000000 }; // in a second
 
 // The whole wait for the reply: long enough for a resolver that has to ask
 // upstream, short enough that a script is not held up for long. Datagrams
@@ -25,18 +22,14 @@ enum : long { wait_seconds = 5 };
 // would cost the file a page of its own.
 static long wait_left[2];
 
-// The server's socket address: sa6 as the argument scan left it, or sa
-// made from ns_ip: sin_family in host order, sin_port 53 in network order,
-// the address, zeros.
-static const unsigned char *server_address()
+// The IPv4 server's socket address, made from ns_ip: sin_family, sin_port
+// 53 in network order, the address, zeros.
+static void make_ipv4_address()
 {
-    if (sa6[0] == af_inet6)
-        return sa6;
-    sa[0] = af_inet;
+    put_family(sa, af_inet);
     sa[3] = 53;
     for (unsigned long i = 0; i < sizeof ns_ip; i++)
         sa[4 + i] = ns_ip[i];
-    return sa;
 }
 
 
@@ -76,9 +69,15 @@ static bool wait_for_reply(long fd)
 // Every failure, an empty datagram included, is a received length of 0.
 long do_udp(unsigned long query_len)
 {
-    const unsigned char *addr = server_address();
-    long addr_len = addr == sa6 ? sizeof sa6 : sizeof sa;
-    long fd = sys3(nr_socket, addr[0], sock_dgram, 0); // the address's family
+    // sa6 as the argument scan left it, or else sa
+    const unsigned char *addr = sa6;
+    long addr_len = sizeof sa6;
+    if (family_of(sa6) != af_inet6) {
+        make_ipv4_address();
+        addr = sa;
+        addr_len = sizeof sa;
+    }
+    long fd = sys3(nr_socket, family_of(addr), sock_dgram, 0);
     if (fd < 0)
         return 0;
     long len = 0;

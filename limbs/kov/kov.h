@@ -12,13 +12,29 @@ extern unsigned char qwire[256]; // the name in DNS labels
 extern unsigned char pkt[512];   // the query datagram
 extern unsigned char rpkt[2048]; // the reply datagram
 extern char ipbuf[64];           // decimal figures of one byte, last first
-extern unsigned char sa[16];     // the server as a struct sockaddr_in
+// The socket addresses are word-aligned like the structs they hold, so that
+// their 16- and 32-bit fields are stored whole on every processor.
+alignas(4) extern unsigned char sa[16]; // the server as a struct sockaddr_in
 extern const unsigned char ns_def[4]; // default server, first octet first
 extern unsigned char ns_ip[4];   // the server in use, first octet first
 // An IPv6 server as a struct sockaddr_in6, made by the argument scan; its
 // family byte is 0 while the server is the IPv4 one in ns_ip.
-extern unsigned char sa6[28];
+alignas(4) extern unsigned char sa6[28];
 extern unsigned char hit;        // 1 once an address was printed
+
+// sin_family and sin6_family are 16 bits in the host's byte order, whichever
+// that is: stored and read as one 16-bit value, never byte by byte.
+inline void put_family(unsigned char *addr, unsigned short family)
+{
+    __builtin_memcpy(addr, &family, sizeof family);
+}
+
+inline unsigned short family_of(const unsigned char *addr)
+{
+    unsigned short family;
+    __builtin_memcpy(&family, addr, sizeof family);
+    return family;
+}
 
 // command line and run (run.cpp)
 void parse_ipv4(const char *text);

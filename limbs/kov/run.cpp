@@ -10,10 +10,10 @@ unsigned char qwire[256];
 unsigned char pkt[512];
 unsigned char rpkt[2048];
 char ipbuf[64];
-unsigned char sa[16];
+alignas(4) unsigned char sa[16];
 const unsigned char ns_def[4] = {9, 9, 9, 9}; // Quad9's public resolver
 unsigned char ns_ip[4];
-unsigned char sa6[28];
+alignas(4) unsigned char sa6[28];
 unsigned char hit;
 
 static const char umsg[] = "usage: kov [+short] [A] name [@ns]\n";
@@ -155,7 +155,7 @@ static bool read_ipv6_server(const char *text)
     const char *p = parse_ipv6(text + (*text == '[' ? 1 : 0));
     if (p == nullptr)
         return false;
-    unsigned long zone = 0;
+    unsigned long long zone = 0; // 64 bits even where a long is 32
     if (*p == '%') {
         // a byte below '0' wraps round to a figure far above 9
         for (unsigned long figure;
@@ -170,9 +170,9 @@ static bool read_ipv6_server(const char *text)
     bool link_local = (ip6[0] << 8 | ip6[1]) >> 6 == 0xFE80 >> 6; // fe80::/10
     if (*p != 0 || link_local != (zone != 0))
         return false;
-    // sin6_family in host order (both processors are little-endian),
-    // sin6_port 53 in network order, sin6_flowinfo 0, sin6_scope_id
-    sa6[0] = af_inet6;
+    // sin6_family, sin6_port 53 in network order, sin6_flowinfo 0,
+    // sin6_scope_id in host order
+    put_family(sa6, af_inet6);
     sa6[3] = 53;
     unsigned scope_id = static_cast<unsigned>(zone);
     __builtin_memcpy(sa6 + 24, &scope_id, sizeof scope_id);
@@ -194,7 +194,7 @@ bool parse_ns(const char *text)
         if (ipv6_tail(text, 12) != colon)
             return false;
     }
-    sa6[0] = 0; // the server is ns_ip
+    put_family(sa6, 0); // the server is ns_ip
     parse_ipv4(text);
     return true;
 }

@@ -10,14 +10,29 @@
 #include "x86_64.h"
 #elif defined(__aarch64__)
 #include "aarch64.h"
+#elif defined(__arm__) && defined(__ARM_EABI__)
+#include "arm.h"
+#elif defined(__i386__)
+#include "i386.h"
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__) && _CALL_ELF == 2
+#include "ppc64le.h"
+#elif defined(__s390x__)
+#include "s390x.h"
+#elif defined(__riscv) && __riscv_xlen == 64
+#include "riscv64.h"
+#elif defined(__mips__) && _MIPS_SIM == _ABIO32
+#include "mips.h"
+#elif defined(__mips__) && _MIPS_SIM == _ABI64
+#include "mips64.h"
 #else
-#error "kov is built for x86_64 or aarch64 Linux"
+#error "kov is not ported to this processor (see KOV_PORTS in CMakeLists.txt)"
 #endif
 
 namespace kov {
 
 // A call broken off by a signal returns -eintr; the number is the same on
-// every Linux processor.
+// every Linux processor (each unit turns its own way of flagging a failure
+// into the negated number).
 enum : long { eintr = 4 };
 
 static inline void sys_write(int fd, const void *buf, unsigned long len)

@@ -8,6 +8,7 @@ namespace kov {
 enum : long { nr_write = 1, nr_close = 3, nr_socket = 41, nr_connect = 42,
               nr_sendto = 44, nr_recvfrom = 45, nr_exit = 60, nr_clock_gettime = 228,
               nr_ppoll = 271 };
+enum : long { sock_dgram = 2 };
 
 static inline long sys1(long n, long a)
 {
