@@ -7,6 +7,8 @@
 # usage: tests/release.sh   (KOV_PLATFORMS as for packaging/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tests/need tests/release.sh buildah skopeo umoci jq openssh-client git dnsmasq-base \
+    qemu-user-static
 
 # container platform, Debian architecture, emulator (none: runs here)
 table=(
