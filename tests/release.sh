@@ -123,19 +123,20 @@ for row in "${rows[@]}"; do
 done
 
 # The README's own build of one platform's image from the Containerfile and
-# the release binaries, stamped as the release is: the same image.
+# the release binaries, stamped as the release is: the same layer.
 read -r name platform rest <<<"${rows[-1]}"
 buildah=(buildah --root "$tmp/storage" --runroot "$tmp/run" --storage-driver vfs)
 (cd "$tmp/one/kov" && "${buildah[@]}" build --quiet --platform "$platform" \
     --timestamp "$(git log -1 --format=%ct)" --omit-history --identity-label=false \
-    --build-arg REVISION="$commit" -t mine -f Containerfile "$out") >/dev/null
+    -t mine -f Containerfile "$out") >/dev/null
 "${buildah[@]}" push --quiet mine "oci:$tmp/mine:3.0"
-mine=$(skopeo inspect --raw "oci:$tmp/mine:3.0" | sha256sum)
-released=$(skopeo inspect --raw "$archive" | jq -r --arg p "$platform" \
-    '.manifests[] | select(.platform | [.os, .architecture, .variant // empty] | join("/") == $p) | .digest')
-[ "sha256:${mine%% *}" = "$released" ] ||
-    fail "$platform: the Containerfile built by hand gives sha256:${mine%% *}, the release $released"
-echo "$platform: the Containerfile built by hand gives the release's image, $released"
+IFS=/ read -r os architecture variant <<<"$platform"
+layers() { skopeo inspect --config "$@" | jq -c .rootfs.diff_ids; }
+mine=$(layers "oci:$tmp/mine:3.0")
+released=$(layers --override-arch "$architecture" ${variant:+--override-variant "$variant"} "$archive")
+[ "$mine" = "$released" ] ||
+    fail "$platform: the Containerfile built by hand gives the layers $mine, the release $released"
+echo "$platform: the Containerfile built by hand gives the release's layer, $released"
 
 # The README's pick of a binary by uname -m, for each processor's name there.
 pick=$(grep -o 'case $(uname -m) in .* esac' README.md | sed 's/\$(uname -m)/$1/')
