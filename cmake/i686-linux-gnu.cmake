@@ -1,0 +1,6 @@
+# Cross-builds kov for 32-bit x86 Linux with Debian's cross compiler
+# (g++-i686-linux-gnu):
+#   cmake -S . -B build-i386 --toolchain cmake/i686-linux-gnu.cmake
+set(KOV_TRIPLE i686-linux-gnu)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)

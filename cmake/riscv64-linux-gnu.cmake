@@ -1,0 +1,6 @@
+# Cross-builds kov for 64-bit RISC-V Linux with Debian's cross compiler
+# (g++-riscv64-linux-gnu):
+#   cmake -S . -B build-riscv64 --toolchain cmake/riscv64-linux-gnu.cmake
+set(KOV_TRIPLE riscv64-linux-gnu)
+set(CMAKE_SYSTEM_PROCESSOR riscv64)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)

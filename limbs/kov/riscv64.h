@@ -1,0 +1,54 @@
+// 64-bit RISC-V Linux system calls: the number in a7, the arguments in a0
+// to a5, "ecall", the result in a0; the kernel changes no other register.
+// The numbers are Linux's generic table, as on arm64. Included through sys.h
+// only.
+#pragma once
+
+namespace kov {
+
+enum : long { nr_close = 57, nr_write = 64, nr_exit = 93, nr_socket = 198,
+              nr_connect = 203, nr_sendto = 206, nr_recvfrom = 207,
+              nr_clock_gettime = 113, nr_ppoll = 73 };
+enum : long { sock_dgram = 2 };
+
+static inline long sys1(long n, long a)
+{
+    register long a7 asm("a7") = n;
+    register long a0 asm("a0") = a;
+    asm volatile("ecall" : "+r"(a0) : "r"(a7) : "memory");
+    return a0;
+}
+
+static inline long sys3(long n, long a, long b, long c)
+{
+    register long a7 asm("a7") = n;
+    register long a0 asm("a0") = a;
+    register long a1 asm("a1") = b;
+    register long a2 asm("a2") = c;
+    asm volatile("ecall" : "+r"(a0) : "r"(a7), "r"(a1), "r"(a2) : "memory");
+    return a0;
+}
+
+static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
+{
+    register long a7 asm("a7") = n;
+    register long a0 asm("a0") = a;
+    register long a1 asm("a1") = b;
+    register long a2 asm("a2") = c;
+    register long a3 asm("a3") = d;
+    register long a4 asm("a4") = e;
+    register long a5 asm("a5") = f;
+    asm volatile("ecall"
+                 : "+r"(a0)
+                 : "r"(a7), "r"(a1), "r"(a2), "r"(a3), "r"(a4), "r"(a5)
+                 : "memory");
+    return a0;
+}
+
+// Every register counts the same here, so five arguments are six with a 0.
+static inline long sys5(long n, long a, long b, long c, long d, long e)
+{
+    return sys6(n, a, b, c, d, e, 0);
+}
+
+} // namespace kov
