@@ -175,6 +175,8 @@ fi
 lookups() {
     local tmp=$1 row name platform arch emulator
     shift
+    # both live in /usr/sbin, which a user's PATH may leave out
+    local PATH=$PATH:/usr/sbin:/sbin
     dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --no-poll \
         --bind-interfaces --listen-address=127.0.0.2 --port=53 --user=root --group= \
         --pid-file= --local=/kov.test/ --host-record=one.kov.test,192.0.2.1 2>/dev/null &
