@@ -7,6 +7,8 @@
 // at, v1, t0 to t9, hi and lo. Included through sys.h only.
 #pragma once
 
+#include "mips_socket.h"
+
 namespace kov {
 
 // ppoll and clock_gettime are the 32-bit-time calls, whose struct timespec
@@ -15,9 +17,6 @@ namespace kov {
 enum : long { nr_exit = 4001, nr_write = 4004, nr_close = 4006,
               nr_connect = 4170, nr_recvfrom = 4176, nr_sendto = 4180,
               nr_socket = 4183, nr_clock_gettime = 4263, nr_ppoll = 4302 };
-// MIPS numbers the socket types its own way (the toolchain's
-// bits/socket_type.h): SOCK_DGRAM is 1, not 2.
-enum : long { sock_dgram = 1 };
 
 #define KOV_SYSCALL_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", \
                              "$15", "$24", "$25", "hi", "lo", "memory"

@@ -6,14 +6,13 @@
 // number table of its own. Included through sys.h only.
 #pragma once
 
+#include "mips_socket.h"
+
 namespace kov {
 
 enum : long { nr_write = 5001, nr_close = 5003, nr_socket = 5040,
               nr_connect = 5041, nr_sendto = 5043, nr_recvfrom = 5044,
               nr_exit = 5058, nr_clock_gettime = 5222, nr_ppoll = 5261 };
-// MIPS numbers the socket types its own way (the toolchain's
-// bits/socket_type.h): SOCK_DGRAM is 1, not 2.
-enum : long { sock_dgram = 1 };
 
 static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
 {
