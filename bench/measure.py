@@ -13,9 +13,9 @@ SERVER = "127.0.0.2"
 NAME = "one.kov.test"
 KOV = os.path.abspath("build/kov")
 # Each processor's build: Debian's name, uname -m and the emulator that
-# runs it here ("-" for this machine's own), from tests/processors.
-PROCESSORS = [line.split()[0:1] + line.split()[2:3] + line.split()[4:5]
-              for line in open("tests/processors") if not line.startswith("#")]
+# runs it here ("-" for this machine's own), from processors.
+PROCESSORS = [line.split()[0:1] + line.split()[2:3] + line.split()[5:6]
+              for line in open("processors") if not line.startswith("#")]
 FLOOR = os.path.abspath("build/bench/floor")
 RTT = os.path.abspath("build/bench/rtt")
 OUT = "bench/results.md"

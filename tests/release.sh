@@ -10,27 +10,17 @@ cd "$(dirname "$0")/.."
 tests/need tests/release.sh buildah skopeo umoci jq openssh-client git dnsmasq-base \
     qemu-user-static
 
-# container platform, Debian architecture, emulator (none: runs here)
-table=(
-    "linux/amd64    amd64    -"
-    "linux/arm64    arm64    qemu-aarch64-static"
-    "linux/arm/v7   armhf    qemu-arm-static"
-    "linux/arm/v5   armel    qemu-arm-static"
-    "linux/386      i386     qemu-i386-static"
-    "linux/ppc64le  ppc64el  qemu-ppc64le-static"
-    "linux/s390x    s390x    qemu-s390x-static"
-    "linux/riscv64  riscv64  qemu-riscv64-static"
-    "linux/mips64le mips64el qemu-mips64el-static"
-    "linux/mipsle   mipsel   qemu-mipsel-static"
-)
+# From the table of processors, each platform released: its name in the
+# release (the platform without "linux/", with - for /), the container
+# platform, the Debian architecture, the emulator ("-": runs here) and
+# uname -m.
 rows=()
-for row in "${table[@]}"; do
-    name=${row%% *}
-    name=${name#linux/}
-    name=${name/\//-}
+while read -r arch _triple uname _unit platform emulator _rest; do
+    name=${platform#linux/}
+    name=${name//\//-}
     [ -z "${KOV_PLATFORMS:-}" ] || [[ " $KOV_PLATFORMS " == *" $name "* ]] || continue
-    rows+=("$name $row")
-done
+    rows+=("$name $platform $arch $emulator $uname")
+done < <(grep -v '^#' processors)
 
 fail() {
     echo "release: $*" >&2
@@ -56,7 +46,7 @@ echo "release again from $tmp/two/somewhere/else/kov, umask 077, another zone, n
 out=$tmp/out
 expected=(SHA256SUMS SHA256SUMS.sig kov-3.0-oci.tar)
 for row in "${rows[@]}"; do
-    read -r name platform arch emulator <<<"$row"
+    read -r name platform arch emulator _uname <<<"$row"
     expected+=("kov-3.0-linux-$name" "kov_3.0_$arch.deb")
 done
 sorted() { printf '%s\n' "$@" | sort; }
@@ -103,7 +93,7 @@ want=$(for row in "${rows[@]}"; do read -r name platform rest <<<"$row"; echo "$
 
 echo "each platform's image:"
 for row in "${rows[@]}"; do
-    read -r name platform arch emulator <<<"$row"
+    read -r name platform arch emulator _uname <<<"$row"
     IFS=/ read -r os architecture variant <<<"$platform"
     image=oci:$tmp/image-$name:3.0
     skopeo copy -q --override-os "$os" --override-arch "$architecture" \
@@ -140,13 +130,12 @@ echo "$platform: the Containerfile built by hand gives the release's layer, $rel
 
 # The README's pick of a binary by uname -m, for each processor's name there.
 pick=$(grep -o 'case $(uname -m) in .* esac' README.md | sed 's/\$(uname -m)/$1/')
-for pair in "x86_64 amd64" "aarch64 arm64" "armv7l arm-v7" "armv5tel arm-v5" "i686 386" \
-    "ppc64le ppc64le" "s390x s390x" "riscv64 riscv64" "mips64 mips64le" "mips mipsle"; do
-    read -r machine name <<<"$pair"
+for row in "${rows[@]}"; do
+    read -r name _platform _arch _emulator machine <<<"$row"
     [ "$(bash -c "$pick" bash "$machine")" = "$name" ] ||
         fail "the README picks '$(bash -c "$pick" bash "$machine")' for $machine, not $name"
 done
-echo "the README's uname -m pick: right for all ten"
+echo "the README's uname -m pick: right for every platform released"
 
 # The README's steps for a user on this machine: check one download, load the
 # image and take /kov into an image of one's own with its Dockerfile lines.
@@ -182,7 +171,7 @@ lookups() {
         --pid-file= --local=/kov.test/ --host-record=one.kov.test,192.0.2.1 2>/dev/null &
     local server=$! failed=0 tries=0
     for row in "$@"; do
-        read -r name platform arch emulator <<<"$row"
+        read -r name platform arch emulator _uname <<<"$row"
         local root=$tmp/bundle-$name/rootfs run=(/kov)
         if [ "$emulator" != - ]; then
             cp "$(command -v "$emulator")" "$root/"

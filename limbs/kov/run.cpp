@@ -19,7 +19,7 @@ unsigned char hit;
 static const char umsg[] = "usage: kov [+short] [A] name [@ns]\n";
 static const unsigned long ulen = sizeof umsg - 1;
 // The version names the processor the tool was built for: the build sets
-// KOV_CPU to it ("x86_64", "aarch64").
+// KOV_CPU to it, as uname -m names it ("x86_64", "armv7l", ...).
 static const char vmsg[] = "drelk-kov 3.0 pure VEK " KOV_CPU " Linux \u00b7 A +short"
                            " \u00b7 NO children \u00b7 QUIRN/BROFT/DRUMVOKE\n";
 static const unsigned long vlen = sizeof vmsg - 1;

@@ -25,7 +25,7 @@
 #elif defined(__mips__) && _MIPS_SIM == _ABI64
 #include "mips64.h"
 #else
-#error "kov is not ported to this processor (see KOV_PORTS in CMakeLists.txt)"
+#error "kov is not ported to this processor (see the file processors)"
 #endif
 
 namespace kov {
