@@ -47,8 +47,7 @@ int udp_socket(const std::string &ip, int port)
 [[noreturn]] void child_failed(const std::string &what)
 {
     std::string line = what + ": " + std::strerror(errno) + "\n";
-    if (write(2, line.data(), line.size()) < 0)
-        _exit(127);
+    [[maybe_unused]] ssize_t written = write(2, line.data(), line.size());
     _exit(127);
 }
 

@@ -32,7 +32,6 @@ static void make_ipv4_address()
         sa[4 + i] = ns_ip[i];
 }
 
-
 // A wait that the kernel restarts by itself (a stop and continue, a signal
 // that a tracer sees) never comes back here. One that comes back with
 // -eintr, as an emulator's may, and that may not have counted wait_left

@@ -18,7 +18,7 @@ alignas(4) extern unsigned char sa[16]; // the server as a struct sockaddr_in
 extern const unsigned char ns_def[4]; // default server, first octet first
 extern unsigned char ns_ip[4];   // the server in use, first octet first
 // An IPv6 server as a struct sockaddr_in6, made by the argument scan; its
-// family byte is 0 while the server is the IPv4 one in ns_ip.
+// family is 0 while the server is the IPv4 one in ns_ip.
 alignas(4) extern unsigned char sa6[28];
 extern unsigned char hit;        // 1 once an address was printed
 
