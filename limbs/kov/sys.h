@@ -7,23 +7,23 @@
 #pragma once
 
 #if defined(__x86_64__)
-#include "x86_64.h"
+#include "arch/x86_64.h"
 #elif defined(__aarch64__)
-#include "aarch64.h"
+#include "arch/aarch64.h"
 #elif defined(__arm__) && defined(__ARM_EABI__)
-#include "arm.h"
+#include "arch/arm.h"
 #elif defined(__i386__)
-#include "i386.h"
+#include "arch/i386.h"
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__) && _CALL_ELF == 2
-#include "ppc64le.h"
+#include "arch/ppc64le.h"
 #elif defined(__s390x__)
-#include "s390x.h"
+#include "arch/s390x.h"
 #elif defined(__riscv) && __riscv_xlen == 64
-#include "riscv64.h"
+#include "arch/riscv64.h"
 #elif defined(__mips__) && _MIPS_SIM == _ABIO32
-#include "mips.h"
+#include "arch/mips.h"
 #elif defined(__mips__) && _MIPS_SIM == _ABI64
-#include "mips64.h"
+#include "arch/mips64.h"
 #else
 #error "kov is not ported to this processor (see the file processors)"
 #endif
