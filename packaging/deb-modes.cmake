@@ -6,6 +6,7 @@
 # the mode in bytes 40 to 47, the member's size in 48 to 57; a member of
 # odd size has one byte of padding.
 file(WRITE "${CPACK_TOPLEVEL_DIRECTORY}/mode" "100644  ")
+list(FILTER CPACK_PACKAGE_FILES INCLUDE REGEX "\\.deb$")
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
     file(SIZE "${deb}" end)
     set(at 8) # past the archive's "!<arch>\n"
