@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# The release as a user gets it: packaging/release run from two fresh clones
-# of HEAD, in different folders, a moment apart, one with a throwaway key and
-# a strict umask; then every file, the checksums, the signature, the image
-# index and each platform's image, unpacked and run from an empty root
-# against dnsmasq in a network namespace of our own.
+# The release as a user gets it: packaging/release run from fresh clones of
+# HEAD, in different folders, a moment apart, under other umasks and time
+# zones, with throwaway keys and without; then every file, the checksums,
+# both signatures, the RPM packages, the image index and each platform's
+# image, and the README's own steps, as it gives them: the download and its
+# checks, the pick of a binary by uname -m, and the images loaded and run by
+# podman and docker (tests/release-containers.sh) against dnsmasq in a
+# network namespace of our own. It also breaks packaging/release on
+# purpose: a tool missing, a step failing.
 # usage: tests/release.sh   (KOV_PLATFORMS as for packaging/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests/need tests/release.sh buildah skopeo umoci jq openssh-client git dnsmasq-base \
-    qemu-user-static
+    qemu-user-static minisign rpm rpmlint podman runc docker.io curl g++
 
 # From the table of processors, each platform released: its name in the
 # release (the platform without "linux/", with - for /), the container
 # platform, the Debian architecture, the emulator ("-": runs here) and
 # uname -m.
 rows=()
-while read -r arch _triple uname _unit platform emulator _rest; do
+# uname -m, and the byte order that byte 5 of its ELF files gives (1 for
+# little-endian, 2 for big-endian).
+while read -r arch _triple uname _unit platform emulator _bits order _rest; do
     name=${platform#linux/}
     name=${name//\//-}
     [ -z "${KOV_PLATFORMS:-}" ] || [[ " $KOV_PLATFORMS " == *" $name "* ]] || continue
-    rows+=("$name $platform $arch $emulator $uname")
+    [ "$order" = LSB ] && order=1 || order=2
+    rows+=("$name $platform $arch $emulator $uname $order")
 done < <(grep -v '^#' processors)
 
 fail() {
@@ -31,54 +38,123 @@ tmp=$(mktemp -d)
 # (the image store holds a root folder of mode 555)
 trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 
+
 git clone -q --no-hardlinks . "$tmp/one/kov"
 git clone -q --no-hardlinks . "$tmp/two/somewhere/else/kov"
 commit=$(git -C "$tmp/one/kov" rev-parse HEAD)
 ssh-keygen -q -t ed25519 -N '' -C kov@example.org -f "$tmp/key"
+minisign -G -W -p "$tmp/minisign.pub" -s "$tmp/minisign.key" </dev/null >/dev/null
 
-echo "release from $tmp/one/kov, signed:"
-(cd "$tmp/one/kov" && KOV_SIGNING_KEY="$tmp/key" packaging/release "$tmp/out")
+echo "release from $tmp/one/kov, signed with both keys:"
+(cd "$tmp/one/kov" && KOV_SIGNING_KEY="$tmp/key" KOV_MINISIGN_KEY="$tmp/minisign.key" \
+    packaging/release "$tmp/out")
 sleep 2
-echo "release again from $tmp/two/somewhere/else/kov, umask 077, another zone, no key:"
+echo "release again from $tmp/two/somewhere/else/kov, umask 077, another zone, no keys:"
 (cd "$tmp/two/somewhere/else/kov" && umask 077 &&
     TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 packaging/release "$tmp/again") | tee "$tmp/again.log"
+echo "and from there with both keys, umask 002, into a folder made empty beforehand:"
+mkdir "$tmp/third"
+(cd "$tmp/two/somewhere/else/kov" && umask 002 && KOV_SIGNING_KEY="$tmp/key" \
+    KOV_MINISIGN_KEY="$tmp/minisign.key" TZ=America/St_Johns packaging/release "$tmp/third") >/dev/null
 
 out=$tmp/out
-expected=(SHA256SUMS SHA256SUMS.sig kov-3.0-oci.tar)
+signatures=(SHA256SUMS.minisig SHA256SUMS.sig)
+expected=(SHA256SUMS "${signatures[@]}" kov-3.0-oci.tar)
 for row in "${rows[@]}"; do
-    read -r name platform arch emulator _uname <<<"$row"
-    expected+=("kov-3.0-linux-$name" "kov_3.0_$arch.deb")
+    read -r name platform arch emulator _uname _order <<<"$row"
+    expected+=("kov-3.0-linux-$name" "kov_3.0_$arch.deb"
+        "$(cd "$out" && ls kov-3.0-1.*.rpm | xargs -n 1 rpm -qp --qf '%{arch} %{name}-%{version}-%{release}.%{arch}.rpm\n' |
+            while read -r rpm_arch file; do
+                [ "$(rpm2cpio "$file" | cpio -i --quiet --to-stdout ./usr/bin/kov | sha256sum)" != \
+                    "$(sha256sum <"kov-3.0-linux-$name")" ] || echo "$file"
+            done)")
 done
 sorted() { printf '%s\n' "$@" | sort; }
 [ "$(ls "$out")" = "$(sorted "${expected[@]}")" ] ||
     fail "the release holds $(ls "$out" | tr '\n' ' '), not $(sorted "${expected[@]}" | tr '\n' ' ')"
-[ "$(awk '{print $2}' "$out/SHA256SUMS" | sort)" = "$(sorted "${expected[@]:2}")" ] ||
+[ "$(awk '{print $2}' "$out/SHA256SUMS" | sort)" = "$(sorted "${expected[@]:3}")" ] ||
     fail "SHA256SUMS does not cover every other file"
 (cd "$out" && sha256sum --strict --quiet -c SHA256SUMS) || fail "sha256sum -c fails"
+echo "every binary, .deb and .rpm (each holding that binary), the image archive, in SHA256SUMS"
 
 echo "the same bytes from the other clone:"
-[ ! -e "$tmp/again/SHA256SUMS.sig" ] || fail "signed without a key"
+for s in "${signatures[@]}"; do
+    [ ! -e "$tmp/again/$s" ] || fail "$s made without a key"
+done
 grep -q '^not signed' "$tmp/again.log" || fail "does not say that it did not sign"
-diff -r -x SHA256SUMS.sig "$out" "$tmp/again" || fail "two clones give different files"
-(cd "$out" && stat -c '%a %Y %n' ./*) | grep -v SHA256SUMS.sig >"$tmp/stat.one"
+grep -q '^no minisign signature' "$tmp/again.log" || fail "does not say that it made no minisign signature"
+diff -r -x 'SHA256SUMS.*sig' "$out" "$tmp/again" || fail "two clones give different files"
+(cd "$out" && stat -c '%a %Y %n' ./*) | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
 (cd "$tmp/again" && stat -c '%a %Y %n' ./*) >"$tmp/stat.two"
 diff "$tmp/stat.one" "$tmp/stat.two" || fail "two clones give different modes or times"
 grep -c . "$tmp/stat.two" | sed 's/$/ files, identical/'
+diff -r "$out" "$tmp/third" || fail "a release signed again with the same keys differs"
+(cd "$tmp/third" && stat -c '%a %Y %n' ./*) | diff <(cd "$out" && stat -c '%a %Y %n' ./*) - ||
+    fail "a release signed again has other modes or times"
+[ "$(stat -c %a "$tmp/third")" = 755 ] || fail "the release folder is not mode 755"
+echo "signed again with the same keys: the same bytes, both signatures included"
 
-echo "signature:"
-echo "kov@example.org namespaces=\"kov-release\" $(cat "$tmp/key.pub")" >"$tmp/allowed_signers"
-verify() {
-    ssh-keygen -Y verify -f "$tmp/allowed_signers" -I kov@example.org -n kov-release \
-        -s "$out/SHA256SUMS.sig" <"$1"
+# The README's commands, as it gives them: those of a section (a heading's
+# words) that begin with the text given.
+section() {
+    awk -v h="$1" '/^#+ / { on = ($0 ~ "^#+ " h "$"); next } on' README.md
 }
-verify "$out/SHA256SUMS" || fail "ssh-keygen -Y verify refuses the signature"
+readme_commands() {
+    section "$1" | grep "^    $2" | sed 's/^    //'
+}
+
+echo "signatures, checked as the README says:"
+allowed=$(readme_commands 'Get kov' "echo 'kov@example.org")
+verify_ssh=$(readme_commands 'Get kov' 'ssh-keygen -Y verify')
+verify_minisign=$(readme_commands 'Get kov' 'minisign -Vm')
+[ -n "$allowed" ] && [ -n "$verify_ssh" ] && [ -n "$verify_minisign" ] ||
+    fail "no allowed_signers line, ssh-keygen -Y verify or minisign -Vm in the README's \"Get kov\""
+# the key of the release page: this test's
+allowed=$(sed "s|ssh-ed25519 [^']*|$(cut -d' ' -f1,2 "$tmp/key.pub")|" <<<"$allowed")
+verify_minisign=$(sed "s|-P [^ ]*|-P $(tail -n 1 "$tmp/minisign.pub")|" <<<"$verify_minisign")
+mkdir "$tmp/check"
+cp "$out/SHA256SUMS" "$out/SHA256SUMS.sig" "$out/SHA256SUMS.minisig" "$tmp/check/"
 # the first figure of the first checksum changed
 first=$(head -c 1 "$out/SHA256SUMS")
 { [ "$first" = 0 ] && printf 1 || printf 0; tail -c +2 "$out/SHA256SUMS"; } >"$tmp/tampered"
 [ "$(cmp -l "$out/SHA256SUMS" "$tmp/tampered" | wc -l)" -eq 1 ] || fail "the tampered copy is not one byte off"
-! verify "$tmp/tampered" 2>/dev/null || fail "ssh-keygen -Y verify accepts a changed SHA256SUMS"
-echo "a changed byte: refused"
+ssh_line=$(section 'Get kov' | grep -o 'prints `Good "kov-release" signature for [^`]*`' | head -n 1)
+for what in "ssh-keygen:$verify_ssh" "minisign:$verify_minisign"; do
+    tool=${what%%:*} command=${what#*:}
+    status=0
+    (cd "$tmp/check" && bash -c "$allowed" && bash -c "$command") >"$tmp/verify.out" 2>&1 || status=$?
+    [ $status -eq 0 ] || fail "$tool refuses the signature: $(cat "$tmp/verify.out")"
+    if [ "$tool" = ssh-keygen ]; then
+        # the README's success line, less the key's fingerprint
+        said=$(sed 's/^prints `//; s/`$//; s/SHA256:.*//' <<<"$ssh_line")
+        [ -n "$said" ] && grep -qF "$said" "$tmp/verify.out" ||
+            fail "ssh-keygen says '$(cat "$tmp/verify.out")', not what the README says: $ssh_line"
+    fi
+    cp "$tmp/tampered" "$tmp/check/SHA256SUMS"
+    status=0
+    (cd "$tmp/check" && bash -c "$command") >/dev/null 2>&1 || status=$?
+    cp "$out/SHA256SUMS" "$tmp/check/SHA256SUMS"
+    [ $status -ne 0 ] || fail "$tool accepts a changed SHA256SUMS"
+    [ "$tool" != ssh-keygen ] || section 'Get kov' | grep -q "exits $status" ||
+        fail "ssh-keygen exits $status on a changed byte; the README does not say so"
+    echo "$tool: verified; a changed byte: refused (status $status)"
+done
 
+echo "RPM packages:"
+for rpm in "$out"/*.rpm; do
+    files=$(rpm -qlp "$rpm")
+    for want in /usr/bin/kov /usr/share/man/man1/kov.1.gz /usr/share/licenses/kov/LICENSE; do
+        grep -qx "$want" <<<"$files" || fail "${rpm##*/} holds no $want"
+    done
+    [ "$(rpm -qp --qf '%{name} %{version} %{release} %{license} %{buildhost} %{buildtime}' "$rpm")" = \
+        "kov 3.0 1 MIT kov.example.org $(git log -1 --format=%ct)" ] ||
+        fail "${rpm##*/}: name, version, licence, build host or time: $(rpm -qip "$rpm")"
+    [ -z "$(rpm -qp --requires "$rpm" | grep -v '^rpmlib(')" ] ||
+        fail "${rpm##*/} depends on $(rpm -qp --requires "$rpm" | grep -v '^rpmlib(')"
+done
+rpmlint -c packaging/rpmlint.toml "$out"/*.rpm >"$tmp/rpmlint.log" 2>&1 ||
+    { cat "$tmp/rpmlint.log"; fail "rpmlint finds errors"; }
+tail -n 1 "$tmp/rpmlint.log"
 echo "image index:"
 archive=oci-archive:$out/kov-3.0-oci.tar:3.0
 tar -xOf "$out/kov-3.0-oci.tar" index.json | jq -e '.manifests | length == 1 and
@@ -118,7 +194,7 @@ read -r name platform rest <<<"${rows[-1]}"
 buildah=(buildah --root "$tmp/storage" --runroot "$tmp/run" --storage-driver vfs)
 (cd "$tmp/one/kov" && "${buildah[@]}" build --quiet --platform "$platform" \
     --timestamp "$(git log -1 --format=%ct)" --omit-history --identity-label=false \
-    -t mine -f Containerfile "$out") >/dev/null
+    --build-arg REVISION="$commit" -t mine -f Containerfile "$out") >/dev/null
 "${buildah[@]}" push --quiet mine "oci:$tmp/mine:3.0"
 IFS=/ read -r os architecture variant <<<"$platform"
 layers() { skopeo inspect --config "$@" | jq -c .rootfs.diff_ids; }
@@ -127,77 +203,135 @@ released=$(layers --override-arch "$architecture" ${variant:+--override-variant 
 [ "$mine" = "$released" ] ||
     fail "$platform: the Containerfile built by hand gives the layers $mine, the release $released"
 echo "$platform: the Containerfile built by hand gives the release's layer, $released"
+[ "$(skopeo inspect --config "oci:$tmp/mine:3.0" | jq -r '.config.Labels["org.opencontainers.image.revision"]')" = "$commit" ] ||
+    fail "the Containerfile with --build-arg REVISION does not label the image with the commit"
+echo "$platform: and with --build-arg REVISION, the commit's label"
 
-# The README's pick of a binary by uname -m, for each processor's name there.
-pick=$(grep -o 'case $(uname -m) in .* esac' README.md | sed 's/\$(uname -m)/$1/')
+# The README's pick of a binary by uname -m and the byte order of /bin/sh,
+# for each platform released, and for the other byte order of each MIPS one
+# (where there is no such build, it must say so and fail): run as written,
+# with uname answering for that processor and one of that processor's ELF
+# files as /bin/sh, in a mount namespace of its own.
+pick=$(section 'Get kov' | grep -o 'p=$(case $(uname -m).* esac)')
+[ -n "$pick" ] || fail "no p=\$(case \$(uname -m) ... esac) in the README's \"Get kov\""
+mkdir "$tmp/uname"
+# shellcheck disable=SC2016
+printf '#!/bin/sh\necho "$KOV_UNAME"\n' >"$tmp/uname/uname"
+chmod +x "$tmp/uname/uname"
+pick_for() {
+    local machine=$1 elf=$2
+    KOV_UNAME=$machine PATH=$tmp/uname:$PATH in_mount_ns bash -c \
+        'mount --bind "$1" /bin/sh && eval "$2" && echo "$p"' bash "$elf" "$pick"
+}
+in_mount_ns() {
+    local userns=()
+    [ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
+    unshare --mount "${userns[@]}" -- "$@"
+}
+declare -A build_of
 for row in "${rows[@]}"; do
-    read -r name _platform _arch _emulator machine <<<"$row"
-    [ "$(bash -c "$pick" bash "$machine")" = "$name" ] ||
-        fail "the README picks '$(bash -c "$pick" bash "$machine")' for $machine, not $name"
+    read -r name _platform _arch _emulator machine order <<<"$row"
+    build_of[$machine-$order]=$name
 done
-echo "the README's uname -m pick: right for every platform released"
+for row in "${rows[@]}"; do
+    read -r name _platform _arch _emulator machine order <<<"$row"
+    got=$(pick_for "$machine" "$out/kov-3.0-linux-$name" 2>"$tmp/pick.err") ||
+        fail "the README picks nothing for $machine: $(cat "$tmp/pick.err")"
+    [ "$got" = "$name" ] || fail "the README picks '$got' for $machine, not $name"
+    [[ $machine == mips* ]] || continue
+    other=$((3 - order))
+    [ -z "${build_of[$machine-$other]:-}" ] || continue
+    # the same file with the other byte order in its header
+    { head -c 5 "$out/kov-3.0-linux-$name"; printf "\\$other"; tail -c +7 "$out/kov-3.0-linux-$name"; } \
+        >"$tmp/other-order"
+    if got=$(pick_for "$machine" "$tmp/other-order" 2>"$tmp/pick.err"); then
+        fail "the README picks '$got' for $machine of the other byte order, which has no build"
+    fi
+    [ -s "$tmp/pick.err" ] || fail "the README's pick says nothing for $machine of the other byte order"
+    echo "$machine, byte order $other: '$(cat "$tmp/pick.err")', and no download"
+done
+echo "the README's pick: right for every platform released"
 
-# The README's steps for a user on this machine: check one download, load the
-# image and take /kov into an image of one's own with its Dockerfile lines.
-if [[ " ${rows[*]} " == *" amd64 linux/amd64 "* ]]; then
+# The README's download for this machine, as it gives it, from the release
+# folder as url: the binary, the checksums and the signature, checked before
+# anything is installed; then the install, as root, into a /usr/local/bin of
+# a mount namespace's own.
+native=
+for row in "${rows[@]}"; do
+    read -r name _platform _arch emulator _machine _order <<<"$row"
+    [ "$emulator" != - ] || native=$name
+done
+if [ -n "$native" ]; then
+    download=$(section 'Get kov' | awk '/^    p=\$\(case/ { on = 1 } on && !/^    / { exit } on { print substr($0, 5) }')
+    install_line=$(readme_commands 'Get kov' 'install -m 0755')
+    [ -n "$download" ] && [ -n "$install_line" ] || fail "no download or install lines in the README's \"Get kov\""
+    grep -q 'ssh-keygen -Y verify' <<<"$download" && grep -q 'sha256sum -c' <<<"$download" ||
+        fail "the README's download does not check the signature and the checksums"
+    [ "$(grep -n 'ssh-keygen -Y verify' <<<"$download" | cut -d: -f1)" -lt \
+        "$(grep -n 'sha256sum -c' <<<"$download" | cut -d: -f1)" ] ||
+        fail "the README's download checks the checksums before their signature"
+    ! grep -q install <<<"$download" || fail "the README's download installs before the checks"
+    section 'Get kov' | grep -q 'needs root\|as root' || fail "the README does not say that the install needs root"
     mkdir "$tmp/download"
-    cp "$out/SHA256SUMS" "$out/kov-3.0-linux-amd64" "$tmp/download/"
-    (cd "$tmp/download" && sha256sum -c SHA256SUMS --ignore-missing) ||
-        fail "the README's check of one download fails"
-    skopeo copy -q "$archive" "containers-storage:[vfs@$tmp/storage+$tmp/run]localhost/kov:3.0"
-    mkdir "$tmp/app"
-    { echo "FROM scratch"; grep -E '^    (COPY --from=kov:3.0 |HEALTHCHECK .*/usr/local/bin/kov)' README.md |
-        sed 's/^    //'; } >"$tmp/app/Dockerfile"
-    [ "$(wc -l <"$tmp/app/Dockerfile")" -eq 3 ] || fail "no COPY --from and HEALTHCHECK lines in the README"
-    "${buildah[@]}" build --quiet --format docker -t app "$tmp/app" >/dev/null
-    "${buildah[@]}" push --quiet app "oci:$tmp/app-image:x"
-    "${buildah[@]}" inspect app | jq -e '.Docker.config.Healthcheck.Test[0] == "CMD"' >/dev/null ||
-        fail "the README's health check is not in exec form"
-    umoci unpack --rootless --image "$tmp/app-image:x" "$tmp/app-bundle" >/dev/null
-    cmp "$tmp/app-bundle/rootfs/usr/local/bin/kov" "$out/kov-3.0-linux-amd64" ||
-        fail "COPY --from=kov:3.0 does not give the release binary"
-    echo "the README's download check, image load and COPY --from: the release binary"
+    (cd "$tmp/download" && bash -c "$allowed" && url=file://$out bash -c "$download") ||
+        fail "the README's download and checks fail"
+    [ "$(ls "$tmp/download")" = "$(sorted allowed_signers SHA256SUMS SHA256SUMS.sig "kov-3.0-linux-$native")" ] ||
+        fail "the README's download fetches $(ls "$tmp/download" | tr '\n' ' ')"
+    cmp "$tmp/download/kov-3.0-linux-$native" "$out/kov-3.0-linux-$native"
+    # the same with a changed SHA256SUMS: the chain stops at the signature
+    mkdir "$tmp/bad" && cp -r "$out" "$tmp/bad/release" && cp "$tmp/tampered" "$tmp/bad/release/SHA256SUMS"
+    ! (cd "$tmp/bad" && bash -c "$allowed" && url=file://$tmp/bad/release bash -c "$download") \
+        >/dev/null 2>&1 || fail "the README's download goes on with a changed SHA256SUMS"
+    (cd "$tmp/download" && p=$native in_mount_ns bash -c \
+        'mount -t tmpfs tmpfs /usr/local/bin && eval "$1" && cmp /usr/local/bin/kov "kov-3.0-linux-$p" &&
+         [ "$(stat -c %a /usr/local/bin/kov)" = 755 ]' bash "$install_line") ||
+        fail "the README's install fails"
+    echo "the README's download: fetched, signature and checksum checked, refused when changed; installed as root"
 fi
 
-# A lookup from each unpacked root, its emulator beside the binary, against
-# dnsmasq on 127.0.0.2.
-lookups() {
-    local tmp=$1 row name platform arch emulator
-    shift
-    # both live in /usr/sbin, which a user's PATH may leave out
-    local PATH=$PATH:/usr/sbin:/sbin
-    dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --no-poll \
-        --bind-interfaces --listen-address=127.0.0.2 --port=53 --user=root --group= \
-        --pid-file= --local=/kov.test/ --host-record=one.kov.test,192.0.2.1 2>/dev/null &
-    local server=$! failed=0 tries=0
-    for row in "$@"; do
-        read -r name platform arch emulator _uname <<<"$row"
-        local root=$tmp/bundle-$name/rootfs run=(/kov)
-        if [ "$emulator" != - ]; then
-            cp "$(command -v "$emulator")" "$root/"
-            run=("/$emulator" /kov)
-        fi
-        local got=
-        while :; do # until dnsmasq answers the first
-            got=$(chroot "$root" "${run[@]}" one.kov.test @127.0.0.2) && break
-            [ $((tries += 1)) -lt 50 ] || break
-            sleep 0.1
+# packaging/release with a tool missing: it says which and how to install
+# it, before it builds anything, and leaves no folder; with a step that
+# fails at the very end, it leaves none either. (A PATH of links to every
+# command but the one taken away, or with it failing.)
+broken_path() {
+    local dir=$1 tool=$2 how=$3 d f
+    mkdir -p "$dir"
+    for d in /usr/local/bin /usr/bin /bin /usr/sbin /sbin; do
+        for f in "$d"/*; do
+            [ -e "$dir/${f##*/}" ] || ln -s "$f" "$dir/${f##*/}"
         done
-        tries=50
-        if [ "$got" = 192.0.2.1 ]; then
-            echo "$platform: looked up from the image's root"
-        else
-            echo "$platform: the lookup from the image's root gave '$got'" >&2
-            failed=1
-        fi
     done
-    kill "$server"
-    wait "$server" || true
-    return $failed
+    rm "$dir/$tool"
+    [ "$how" = missing ] || printf '#!/bin/sh\necho "%s: broken on purpose" >&2\nexit 1\n' "$tool" >"$dir/$tool"
+    [ "$how" = missing ] || chmod +x "$dir/$tool"
 }
-export -f lookups
-userns=()
-[ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
-unshare --net "${userns[@]}" -- bash -c 'ip link set lo up && lookups "$@"' \
-    bash "$tmp" "${rows[@]}" || fail "a lookup from an image failed"
+for what in "buildah missing" "minisign missing" "skopeo failing"; do
+    read -r tool how <<<"$what"
+    broken_path "$tmp/path-$tool" "$tool" "$how"
+    status=0
+    (cd "$tmp/one/kov" && PATH=$tmp/path-$tool KOV_MINISIGN_KEY="$tmp/minisign.key" \
+        packaging/release "$tmp/broken-$tool") >"$tmp/broken.log" 2>&1 || status=$?
+    [ $status -ne 0 ] || fail "packaging/release with $tool $how succeeds"
+    leftovers=$(cd "$tmp" && ls -d broken-"$tool"* 2>/dev/null || true)
+    [ -z "$leftovers" ] || fail "packaging/release with $tool $how leaves $leftovers"
+    if [ "$how" = missing ]; then
+        grep -q "not found: $tool" "$tmp/broken.log" && grep -q "apt-get install $tool" "$tmp/broken.log" ||
+            fail "packaging/release with no $tool says: $(cat "$tmp/broken.log")"
+        [ "$(wc -l <"$tmp/broken.log")" -eq 2 ] || fail "packaging/release with no $tool says more: $(cat "$tmp/broken.log")"
+        echo "$tool missing: '$(head -n 1 "$tmp/broken.log")', nothing built, no folder"
+    else
+        echo "$tool failing: status $status, no folder left"
+    fi
+done
+
+echo "each platform's image under podman, from the README:"
+unshare --net --mount --map-root-user -- tests/release-containers.sh podman "$out" "$tmp/podman-test" \
+    "${rows[@]}" || fail "an image under podman failed"
+echo "the images of this kernel's own platforms under docker, from the README:"
+if [ "$(id -u)" -eq 0 ]; then
+    unshare --net --mount -- tests/release-containers.sh docker "$out" "$tmp/docker-test" \
+        "${rows[@]}" || fail "an image under docker failed"
+else
+    echo "docker: SKIPPED: dockerd needs root, and this is uid $(id -u)"
+fi
 echo "release: ok"
