@@ -30,7 +30,7 @@ section() {
 }
 # The indented lines of a section that begin with the text given.
 commands() {
-    section "$1" | grep "^    $2" | sed 's/^    //'
+    section "$1" | grep "^    $2" | sed 's/^    //; s/ &&$//'
 }
 
 # dnsmasq standing in for the user's DNS server: one.kov.test on 127.0.0.2,

@@ -100,7 +100,11 @@ section() {
     awk -v h="$1" '/^#+ / { on = ($0 ~ "^#+ " h "$"); next } on' README.md
 }
 readme_commands() {
-    section "$1" | grep "^    $2" | sed 's/^    //'
+    section "$1" | grep "^    $2" | sed 's/^    //; s/ &&$//'
+}
+# A section's text as one line, for what its sentences say.
+prose() {
+    section "$1" | tr '\n' ' '
 }
 
 echo "signatures, checked as the README says:"
@@ -118,7 +122,7 @@ cp "$out/SHA256SUMS" "$out/SHA256SUMS.sig" "$out/SHA256SUMS.minisig" "$tmp/check
 first=$(head -c 1 "$out/SHA256SUMS")
 { [ "$first" = 0 ] && printf 1 || printf 0; tail -c +2 "$out/SHA256SUMS"; } >"$tmp/tampered"
 [ "$(cmp -l "$out/SHA256SUMS" "$tmp/tampered" | wc -l)" -eq 1 ] || fail "the tampered copy is not one byte off"
-ssh_line=$(section 'Get kov' | grep -o 'prints `Good "kov-release" signature for [^`]*`' | head -n 1)
+ssh_line=$(prose 'Get kov' | grep -o 'prints `Good "kov-release" signature for [^`]*`' | head -n 1)
 for what in "ssh-keygen:$verify_ssh" "minisign:$verify_minisign"; do
     tool=${what%%:*} command=${what#*:}
     status=0
@@ -135,10 +139,22 @@ for what in "ssh-keygen:$verify_ssh" "minisign:$verify_minisign"; do
     (cd "$tmp/check" && bash -c "$command") >/dev/null 2>&1 || status=$?
     cp "$out/SHA256SUMS" "$tmp/check/SHA256SUMS"
     [ $status -ne 0 ] || fail "$tool accepts a changed SHA256SUMS"
-    [ "$tool" != ssh-keygen ] || section 'Get kov' | grep -q "exits $status" ||
-        fail "ssh-keygen exits $status on a changed byte; the README does not say so"
+    prose 'Get kov' | grep -q "exits $status when a byte" ||
+        fail "$tool exits $status on a changed byte; the README does not say so"
     echo "$tool: verified; a changed byte: refused (status $status)"
 done
+
+# what else the README says gives 255: a wrong namespace, a wrong key
+ssh-keygen -q -t ed25519 -N '' -C other@example.org -f "$tmp/other-key"
+for wrong in "namespace:${verify_ssh/-n kov-release/-n other}" \
+    "key:${verify_ssh/-f allowed_signers/-f other_signers}"; do
+    sed "s|ssh-ed25519 [^ ]* [^ ]*|$(cut -d' ' -f1,2 "$tmp/other-key.pub")|" \
+        "$tmp/check/allowed_signers" >"$tmp/check/other_signers"
+    status=0
+    (cd "$tmp/check" && bash -c "${wrong#*:}") >/dev/null 2>&1 || status=$?
+    [ $status -eq 255 ] || fail "ssh-keygen -Y verify with a wrong ${wrong%%:*} exits $status, not 255"
+done
+echo "ssh-keygen: a wrong namespace or key: refused, status 255"
 
 echo "RPM packages:"
 for rpm in "$out"/*.rpm; do
@@ -271,7 +287,7 @@ if [ -n "$native" ]; then
         "$(grep -n 'sha256sum -c' <<<"$download" | cut -d: -f1)" ] ||
         fail "the README's download checks the checksums before their signature"
     ! grep -q install <<<"$download" || fail "the README's download installs before the checks"
-    section 'Get kov' | grep -q 'needs root\|as root' || fail "the README does not say that the install needs root"
+    prose 'Get kov' | grep -q 'as root' || fail "the README does not say that the install needs root"
     mkdir "$tmp/download"
     (cd "$tmp/download" && bash -c "$allowed" && url=file://$out bash -c "$download") ||
         fail "the README's download and checks fail"
