@@ -148,7 +148,7 @@ done
 ssh-keygen -q -t ed25519 -N '' -C other@example.org -f "$tmp/other-key"
 for wrong in "namespace:${verify_ssh/-n kov-release/-n other}" \
     "key:${verify_ssh/-f allowed_signers/-f other_signers}"; do
-    sed "s|ssh-ed25519 [^ ]* [^ ]*|$(cut -d' ' -f1,2 "$tmp/other-key.pub")|" \
+    sed "s|ssh-ed25519 [^ ]*|$(cut -d' ' -f1,2 "$tmp/other-key.pub")|" \
         "$tmp/check/allowed_signers" >"$tmp/check/other_signers"
     status=0
     (cd "$tmp/check" && bash -c "${wrong#*:}") >/dev/null 2>&1 || status=$?
