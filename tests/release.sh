@@ -231,8 +231,9 @@ echo "$platform: and with --build-arg REVISION, the commit's label"
 pick=$(section 'Get kov' | grep -o 'p=$(case $(uname -m).* esac)')
 [ -n "$pick" ] || fail "no p=\$(case \$(uname -m) ... esac) in the README's \"Get kov\""
 mkdir "$tmp/uname"
+# (not /bin/sh, which is the ELF file below)
 # shellcheck disable=SC2016
-printf '#!/bin/sh\necho "$KOV_UNAME"\n' >"$tmp/uname/uname"
+printf '#!/bin/bash\necho "$KOV_UNAME"\n' >"$tmp/uname/uname"
 chmod +x "$tmp/uname/uname"
 pick_for() {
     local machine=$1 elf=$2
