@@ -220,7 +220,7 @@ podman_checks() {
     local podman_load
     podman_load=$(commands 'The image' 'podman load')
     podman rmi -f kov:3.0 >/dev/null
-    bash -c "$podman_load" >/dev/null
+    bash -c "$podman_load" >/dev/null 2>&1
     check_runs "podman load" "$(uname -m)" podman run --rm --network=host kov:3.0
 
     # The README's own image with a health check, built as it says: healthy
@@ -229,21 +229,23 @@ podman_checks() {
     local build
     build=$(commands 'The image' 'podman build')
     (cd "$tmp/app" && bash -c "$build") >/dev/null
-    podman inspect app | jq -e '.[0].Config.Healthcheck.Test | .[0] == "CMD"' >/dev/null ||
+    podman inspect app | jq -e '.[0].Healthcheck.Test[0] == "CMD"' >/dev/null ||
         fail "the README's podman build keeps no exec-form health check"
-    # (no timer: podman would start one through systemd)
-    podman run -d --name app --network=host --health-interval=disable app >/dev/null
+    # (podman's timer for it would be a systemd unit, which it says it
+    # cannot make here; podman healthcheck run needs none)
+    podman run -d --name app --network=host app >/dev/null 2>"$tmp/podman-run.log"
+    # healthy: status 0 and nothing said; unhealthy: status 1 and "unhealthy"
     health_is() {
-        local got
-        got=$(podman healthcheck run app 2>&1) || true
-        [ "$got" = "$1" ] || fail "the README's health check says '$got' $2, not $1"
+        local got status=0
+        got=$(podman healthcheck run app 2>&1) || status=$?
+        [ "$status $got" = "$1" ] || fail "the README's health check gives '$status $got' $2, not '$1'"
     }
-    health_is healthy "while $health_name resolves at $health_server"
+    health_is "0 " "while $health_name resolves at $health_server"
     stop_dnsmasq
-    health_is unhealthy "with no server at $health_server"
+    health_is "1 unhealthy" "with no server at $health_server"
     start_dnsmasq
-    health_is healthy "with the server back"
-    podman rm -f -t 0 app >/dev/null
+    health_is "0 " "with the server back"
+    podman rm -f -t 0 app >/dev/null 2>&1
     echo "podman: the README's HEALTHCHECK image, healthy, unhealthy with no server, healthy again"
 
     # The FROM scratch examples of "Exit status", for this machine's platform
@@ -266,18 +268,18 @@ podman_checks() {
         grep -q '^ENTRYPOINT \["/kov"\]' "$tmp/scratch-$doc/Dockerfile" || entry=(/kov)
         for row in "${rows_built[@]}"; do
             read -r name platform arch emulator machine _order <<<"$row"
-            podman build -q --format docker --platform "$platform" -t "scratch-$doc" "$tmp/scratch-$doc" >/dev/null
+            podman build -q --format docker --platform "$platform" -t "scratch-${doc,,}" "$tmp/scratch-$doc" >/dev/null
             local status=0
-            podman run --rm --network=host "scratch-$doc" >"$tmp/out" 2>"$tmp/err" || status=$?
+            podman run --rm --network=host "scratch-${doc,,}" >"$tmp/out" 2>"$tmp/err" || status=$?
             [ $status -eq 1 ] && [ ! -s "$tmp/out" ] ||
                 fail "$doc's FROM scratch example, $platform, run as it is: status $status, '$(cat "$tmp/out" "$tmp/err")'"
-            local run=(podman run --rm --network=host "scratch-$doc" "${entry[@]}") got
+            local run=(podman run --rm --network=host "scratch-${doc,,}" "${entry[@]}") got
             got=$("${run[@]}" one.kov.test @127.0.0.2 2>/dev/null) && [ "$got" = 192.0.2.1 ] ||
                 fail "$doc's FROM scratch example, $platform: a lookup gives '$got'"
             got=$("${run[@]}" -v 2>/dev/null) && [ "$got" = "$(version_of "$machine")" ] ||
                 fail "$doc's FROM scratch example, $platform: -v gives '$got'"
             if grep -q '^HEALTHCHECK' "$tmp/scratch-$doc/Dockerfile"; then
-                podman inspect "scratch-$doc" | jq -e '.[0].Config.Healthcheck.Test[0] == "CMD"' >/dev/null ||
+                podman inspect "scratch-${doc,,}" | jq -e '.[0].Healthcheck.Test[0] == "CMD"' >/dev/null ||
                     fail "$doc's FROM scratch example keeps no exec-form health check"
             fi
             echo "podman: $doc's FROM scratch example, $platform: run as it is, a lookup and -v"

@@ -290,8 +290,8 @@ if [ -n "$native" ]; then
     ! grep -q install <<<"$download" || fail "the README's download installs before the checks"
     prose 'Get kov' | grep -q 'as root' || fail "the README does not say that the install needs root"
     mkdir "$tmp/download"
-    (cd "$tmp/download" && bash -c "$allowed" && url=file://$out bash -c "$download") ||
-        fail "the README's download and checks fail"
+    (cd "$tmp/download" && bash -c "$allowed" && url=file://$out bash -c "$download") >"$tmp/download.log" 2>&1 ||
+        { cat "$tmp/download.log"; fail "the README's download and checks fail"; }
     [ "$(ls "$tmp/download")" = "$(sorted allowed_signers SHA256SUMS SHA256SUMS.sig "kov-3.0-linux-$native")" ] ||
         fail "the README's download fetches $(ls "$tmp/download" | tr '\n' ' ')"
     cmp "$tmp/download/kov-3.0-linux-$native" "$out/kov-3.0-linux-$native"
