@@ -2,15 +2,16 @@
 # The shipped file: a static executable for the processor named (by its
 # uname -m), with no interpreter, no segment both writable and executable,
 # a non-executable stack, stripped, and at most its size cap: a page for a
-# port, and for the first two the ceilings the ppoll wait set.
+# port, and for the first two what they were before the fallbacks for older
+# kernels, and 64 bytes more.
 # usage: elf.sh KOV UNAME
 set -euo pipefail
 kov=$1 cpu=$2
 fail() { echo "$kov: $*"; readelf -hlW "$kov"; exit 1; }
 # ELF class, byte order, machine, and what the flags must say.
 case $cpu in
-    x86_64)   header=(ELF64 little 'Advanced Micro Devices X86-64' '') max=2776 ;;
-    aarch64)  header=(ELF64 little AArch64 '') max=3064 ;;
+    x86_64)   header=(ELF64 little 'Advanced Micro Devices X86-64' '') max=2752 ;;
+    aarch64)  header=(ELF64 little AArch64 '') max=3120 ;;
     armv7l)   header=(ELF32 little ARM 'hard-float ABI') max=4096 ;;
     armv5tel) header=(ELF32 little ARM 'soft-float ABI') max=4096 ;;
     i686)     header=(ELF32 little 'Intel 80386' '') max=4096 ;;
