@@ -34,6 +34,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -441,6 +442,10 @@ int main(int argc, char **argv)
     const std::string version = read_file(argc > 2 ? argv[2] : "/version");
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
+    utsname uts;
+    uname(&uts);
+    std::printf("on Linux %s (%s), %ld-byte pages\n", uts.release, uts.machine,
+                sysconf(_SC_PAGESIZE));
     pid_t server = start_server();
     std::vector<Case> table = cases(version);
     // Every case at once, each run and timed by a process of its own that
