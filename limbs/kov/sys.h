@@ -24,6 +24,8 @@
 #include "arch/mips.h"
 #elif defined(__mips__) && _MIPS_SIM == _ABI64
 #include "arch/mips64.h"
+#elif defined(__loongarch__) && __loongarch_grlen == 64
+#include "arch/loongarch64.h"
 #else
 #error "kov is not ported to this processor (see the file processors)"
 #endif
