@@ -13,7 +13,7 @@ set -euo pipefail
 runtime=$1 out=$2 tmp=$3
 shift 3
 rows=("$@")
-readme=$PWD/README.md manual=$PWD/kov.1
+readme=$PWD/README.md manual=$PWD/kov.1 dnsmasq_conf=$PWD/tests/dnsmasq.conf
 # dnsmasq lives in /usr/sbin, which a user's PATH may leave out
 export PATH=$PATH:/usr/sbin:/sbin
 ip link set lo up
@@ -42,10 +42,8 @@ health_server=$(sed 's/.*"@\([0-9.]*\)".*/\1/' <<<"$health")
     { echo "$runtime: no HEALTHCHECK with a name and @server in the README's \"The image\"" >&2; exit 1; }
 dnsmasq_pid=
 start_dnsmasq() {
-    dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --no-poll \
-        --bind-interfaces --listen-address=127.0.0.2 --listen-address="$health_server" \
-        --port=53 --user=root --group= --pid-file= --local=/kov.test/ \
-        --host-record=one.kov.test,192.0.2.1 --host-record="$health_name",192.0.2.9 2>/dev/null &
+    dnsmasq --conf-file="$dnsmasq_conf" --listen-address=127.0.0.2 --listen-address="$health_server" \
+        --host-record="$health_name",192.0.2.9 2>/dev/null &
     dnsmasq_pid=$!
     local tries=0
     until [ "$(dig_free one.kov.test)" = 192.0.2.1 ]; do
