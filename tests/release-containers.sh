@@ -220,6 +220,7 @@ podman_checks() {
     podman rmi -f kov:3.0 >/dev/null
     bash -c "$podman_load" >/dev/null 2>&1
     check_runs "podman load" "$(uname -m)" podman run --rm --network=host kov:3.0
+    wait_checks
 
     # The README's own image with a health check, built as it says: healthy
     # while the name resolves, unhealthy when the server is gone, healthy
@@ -283,6 +284,84 @@ podman_checks() {
             echo "podman: $doc's FROM scratch example, $platform: run as it is, a lookup and -v"
         done
     done
+}
+
+# The README's "Waiting for a name", every command as it gives it, against
+# dnsmasq standing in for the cluster's DNS (on 127.0.0.10, for the
+# cluster's 10.96.0.10: an address of this namespace's loopback) and for
+# Compose's (127.0.0.11, as it is). dnsmasq holds the records that the
+# commands that succeed print, and no others; the init container's command
+# runs in the image.
+wait_checks() {
+    local cluster=10.96.0.10 stand_in=127.0.0.10 text
+    text=$(section 'Waiting for a name'; section 'Wait for a name in Kubernetes')
+    # each "$ command" line, then what it prints, its status last
+    local -a commands=() outputs=()
+    local line
+    while IFS= read -r line; do
+        if [[ $line =~ ^\ *\$\ (.*) ]]; then
+            commands+=("${BASH_REMATCH[1]}")
+            outputs+=("")
+        elif [ ${#commands[@]} -gt 0 ] && [[ $line =~ ^\ +[^\ ] ]]; then
+            outputs[-1]+="${line#"${line%%[! ]*}"}"$'\n'
+        fi
+    done < <(sed -n '/^ *\$ kov/,/^$/p' <<<"$text")
+    [ ${#commands[@]} -ge 3 ] || { fail "fewer than 3 example commands in \"Waiting for a name\""; return; }
+    # the records: each name that a command prints addresses for, on its server
+    local -A records=()
+    local i name server
+    for i in "${!commands[@]}"; do
+        read -r _kov name server _rest <<<"${commands[i]}"
+        server=${server#@}
+        server=${server%;}
+        server=${server/$cluster/$stand_in}
+        local printed=${outputs[i]%$'\n'}
+        [ "${printed##*$'\n'}" = 0 ] || continue
+        local address
+        for address in ${printed%$'\n'*}; do
+            records[$server]+=" --host-record=${name%.},$address"
+        done
+    done
+    stop_dnsmasq
+    local pids=() tries
+    for server in "${!records[@]}"; do
+        # shellcheck disable=SC2086
+        dnsmasq --conf-file="$dnsmasq_conf" --listen-address="$server" ${records[$server]} 2>/dev/null &
+        pids+=($!)
+    done
+    mkdir -p "$tmp/wait-bin"
+    cp "$out/kov-3.0-linux-$native" "$tmp/wait-bin/kov"
+    for i in "${!commands[@]}"; do
+        local command=${commands[i]/$cluster/$stand_in} got tries=0
+        # (until dnsmasq answers)
+        while got=$(PATH=$tmp/wait-bin:$PATH bash -c "$command" 2>&1) && [ "$got"$'\n' != "${outputs[i]}" ] &&
+            [ $((tries += 1)) -lt 50 ]; do
+            sleep 0.1
+        done
+        [ "$got"$'\n' = "${outputs[i]}" ] ||
+            fail "\"Waiting for a name\": '${commands[i]}' prints '$got', not '${outputs[i]%$'\n'}'"
+    done
+    local loop
+    loop=$(grep -m 1 '^    until kov ' <<<"$text" | sed 's/^    //')
+    if [ -z "$loop" ]; then
+        fail "no until kov ... loop in \"Waiting for a name\""
+    elif ! PATH=$tmp/wait-bin:$PATH timeout 20 bash -c "${loop/$cluster/$stand_in}"; then
+        fail "\"Waiting for a name\": '$loop' does not end"
+    fi
+    local init
+    init=$(grep -o 'command: \[.*\]' <<<"$text" | head -n 1 | sed 's/^command: //')
+    local -a argv=()
+    mapfile -t argv < <(jq -r '.[]' <<<"${init/$cluster/$stand_in}")
+    if [ ${#argv[@]} -lt 2 ]; then
+        fail "no init container command in \"Wait for a name in Kubernetes\""
+    elif ! got=$(podman run --rm --network=host --entrypoint "${argv[0]}" kov:3.0 "${argv[@]:1}" 2>&1) ||
+        [ -z "$got" ]; then
+        fail "the init container's command $init gives '$got'"
+    fi
+    kill "${pids[@]}"
+    wait "${pids[@]}" 2>/dev/null || true
+    start_dnsmasq
+    echo "podman: \"Waiting for a name\": ${#commands[@]} commands, the until loop and the init container's command"
 }
 
 # kov-3.0-linux-<platform> as kov-<platform>, the names the examples take.
