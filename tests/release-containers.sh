@@ -281,7 +281,7 @@ podman_checks() {
                 podman inspect "scratch-${doc,,}" | jq -e '.[0].Healthcheck.Test[0] == "CMD"' >/dev/null ||
                     fail "$doc's FROM scratch example keeps no exec-form health check"
             fi
-            echo "podman: $doc's FROM scratch example, $platform: run as it is, a lookup and -v"
+            [ $failures -ne 0 ] || echo "podman: $doc's FROM scratch example, $platform: run as it is, a lookup and -v"
         done
     done
 }
@@ -379,6 +379,19 @@ docker_checks() {
     ln -s /usr/bin/docker "$T/bin/docker"
     export PATH=$T/bin:$PATH DOCKER_HOST=unix://$T/docker.sock
     echo '{}' >"$T/daemon.json"
+    # dockerd also writes /etc/docker/key.json and /run/docker/plugins, where
+    # no option moves them: in this mount namespace, both folders are
+    # overlays whose writes stay here. The cgroups of its containers go at
+    # their end; the parent it makes for them goes below, if it made it.
+    local dir
+    for dir in /etc /run; do
+        mkdir -p "$T/overlay$dir/up" "$T/overlay$dir/work"
+        mount -t overlay overlay -o "lowerdir=$dir,upperdir=$T/overlay$dir/up,workdir=$T/overlay$dir/work" "$dir"
+    done
+    local new_cgroups=()
+    for dir in /sys/fs/cgroup/*/; do
+        [ -e "$dir/docker" ] || new_cgroups+=("$dir/docker")
+    done
     dockerd --data-root "$T/data" --exec-root "$T/exec" --pidfile "$T/docker.pid" \
         --host "$DOCKER_HOST" --config-file "$T/daemon.json" --bridge=none --iptables=false \
         --ip6tables=false --storage-driver vfs >"$T/dockerd.log" 2>&1 &
@@ -428,6 +441,9 @@ docker_checks() {
     echo "docker: the README's HEALTHCHECK image, healthy, unhealthy with no server, healthy again"
     kill "$dockerd_pid"
     wait "$dockerd_pid" || true
+    for dir in "${new_cgroups[@]}"; do
+        rmdir "$dir" 2>/dev/null || true
+    done
 }
 
 "${runtime}_checks"

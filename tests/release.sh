@@ -342,13 +342,15 @@ for what in "buildah missing" "minisign missing" "skopeo failing"; do
 done
 
 echo "each platform's image under podman, from the README:"
+failed=()
 unshare --net --mount --map-root-user -- tests/release-containers.sh podman "$out" "$tmp/podman-test" \
-    "${rows[@]}" || fail "an image under podman failed"
+    "${rows[@]}" || failed+=(podman)
 echo "the images of this kernel's own platforms under docker, from the README:"
 if [ "$(id -u)" -eq 0 ]; then
     unshare --net --mount -- tests/release-containers.sh docker "$out" "$tmp/docker-test" \
-        "${rows[@]}" || fail "an image under docker failed"
+        "${rows[@]}" || failed+=(docker)
 else
     echo "docker: SKIPPED: dockerd needs root, and this is uid $(id -u)"
 fi
+[ ${#failed[@]} -eq 0 ] || fail "an image failed under ${failed[*]}"
 echo "release: ok"
