@@ -80,7 +80,7 @@ version_of() {
 check_runs() {
     local what=$1 machine=$2
     shift 2
-    local case args want_out want_err want_status got_out got_err got_status
+    local args want_out want_err want_status got_out got_err got_status before=$failures
     while IFS='|' read -r args want_status want_out want_err; do
         want_out=${want_out//VERSION/$(version_of "$machine")}
         got_status=0
@@ -100,7 +100,7 @@ nope.kov.test @127.0.0.2|1||
 |2||usage: kov [+short] [A] name [@ns]
 -v|0|VERSION|
 EOF
-    echo "$what: a lookup, a miss, the usage text and -v"
+    [ $failures -ne "$before" ] || echo "$what: a lookup, a miss, the usage text and -v"
 }
 
 # A bare static program that waits for ever: the "app" of the README's
@@ -225,7 +225,7 @@ podman_checks() {
     # The README's own image with a health check, built as it says: healthy
     # while the name resolves, unhealthy when the server is gone, healthy
     # again when it is back.
-    local build
+    local build before=$failures
     build=$(commands 'The image' 'podman build')
     (cd "$tmp/app" && bash -c "$build") >/dev/null
     podman inspect app | jq -e '.[0].Healthcheck.Test[0] == "CMD"' >/dev/null ||
@@ -245,13 +245,14 @@ podman_checks() {
     start_dnsmasq
     health_is "0 " "with the server back"
     podman rm -f -t 0 app >/dev/null 2>&1
-    echo "podman: the README's HEALTHCHECK image, healthy, unhealthy with no server, healthy again"
+    [ $failures -ne "$before" ] ||
+        echo "podman: the README's HEALTHCHECK image, healthy, unhealthy with no server, healthy again"
 
     # The FROM scratch examples of "Exit status", for this machine's platform
     # and one the kernel does not run, built with the binaries put beside
     # them as the README says, and run as they are (their own server has no
     # route here: status 1 at once, nothing sent), with a lookup and with -v.
-    local doc entry rows_built=()
+    local doc entry rows_built=() before
     for row in "${rows[@]}"; do
         [ "${row%% *}" != "$native" ] || rows_built+=("$row")
     done
@@ -267,6 +268,7 @@ podman_checks() {
         grep -q '^ENTRYPOINT \["/kov"\]' "$tmp/scratch-$doc/Dockerfile" || entry=(/kov)
         for row in "${rows_built[@]}"; do
             read -r name platform arch emulator machine _order <<<"$row"
+            before=$failures
             podman build -q --format docker --platform "$platform" -t "scratch-${doc,,}" "$tmp/scratch-$doc" >/dev/null
             local status=0
             podman run --rm --network=host "scratch-${doc,,}" >"$tmp/out" 2>"$tmp/err" || status=$?
@@ -281,7 +283,7 @@ podman_checks() {
                 podman inspect "scratch-${doc,,}" | jq -e '.[0].Healthcheck.Test[0] == "CMD"' >/dev/null ||
                     fail "$doc's FROM scratch example keeps no exec-form health check"
             fi
-            [ $failures -ne 0 ] || echo "podman: $doc's FROM scratch example, $platform: run as it is, a lookup and -v"
+            [ $failures -ne "$before" ] || echo "podman: $doc's FROM scratch example, $platform: run as it is, a lookup and -v"
         done
     done
 }
@@ -293,7 +295,7 @@ podman_checks() {
 # commands that succeed print, and no others; the init container's command
 # runs in the image.
 wait_checks() {
-    local cluster=10.96.0.10 stand_in=127.0.0.10 text
+    local cluster=10.96.0.10 stand_in=127.0.0.10 text before=$failures
     text=$(section 'Waiting for a name'; section 'Wait for a name in Kubernetes')
     # each "$ command" line, then what it prints, its status last
     local -a commands=() outputs=()
@@ -361,7 +363,8 @@ wait_checks() {
     kill "${pids[@]}"
     wait "${pids[@]}" 2>/dev/null || true
     start_dnsmasq
-    echo "podman: \"Waiting for a name\": ${#commands[@]} commands, the until loop and the init container's command"
+    [ $failures -ne "$before" ] ||
+        echo "podman: \"Waiting for a name\": ${#commands[@]} commands, the until loop and the init container's command"
 }
 
 # kov-3.0-linux-<platform> as kov-<platform>, the names the examples take.
@@ -419,7 +422,7 @@ docker_checks() {
     done
     # The README's image with its health check under docker's own timer, made
     # short here: healthy, then unhealthy with no server.
-    local build
+    local build before=$failures
     build=$(commands 'The image' 'docker build')
     rm -f kov.tar
     bash -c "${load/skopeo copy/skopeo copy -q}" >/dev/null
@@ -438,7 +441,8 @@ docker_checks() {
     start_dnsmasq
     wait_health healthy "with the server back"
     docker rm -f app >/dev/null
-    echo "docker: the README's HEALTHCHECK image, healthy, unhealthy with no server, healthy again"
+    [ $failures -ne "$before" ] ||
+        echo "docker: the README's HEALTHCHECK image, healthy, unhealthy with no server, healthy again"
     kill "$dockerd_pid"
     wait "$dockerd_pid" || true
     for dir in "${new_cgroups[@]}"; do
