@@ -410,6 +410,12 @@ docker_checks() {
     cd "$tmp"
     cp "$out/kov-3.0-oci.tar" .
     local load row name platform arch emulator machine
+    # what the README says of this docker and the OCI archive itself
+    if docker load -i kov-3.0-oci.tar >"$tmp/out" 2>&1; then
+        fail "docker $(docker version -f '{{.Server.Version}}') loads the OCI archive itself; the README says it cannot"
+    elif ! grep -q 'blobs/json: no such file or directory' "$tmp/out"; then
+        fail "docker load of the OCI archive fails otherwise than the README says: $(cat "$tmp/out")"
+    fi
     load=$(commands 'The image' 'skopeo copy oci-archive:kov-3.0-oci.tar:3.0 docker-archive:')
     [ -n "$load" ] || fail "no skopeo copy to docker-archive in the README"
     for row in "${rows[@]}"; do
