@@ -26,3 +26,8 @@ file(CHMOD_RECURSE "${root}"
 file(CHMOD "${root}/usr/bin/kov"
      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Every file's time the commit's, as the packages record them: rpm keeps an
+# older time as it is (it only lowers later ones to SOURCE_DATE_EPOCH), and
+# a build folder's tool or manual page may be older than the last commit.
+execute_process(COMMAND find "${root}" -exec touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" {} +
+                COMMAND_ERROR_IS_FATAL ANY)
