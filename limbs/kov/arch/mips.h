@@ -21,30 +21,14 @@ enum : long { nr_exit = 4001, nr_write = 4004, nr_close = 4006,
               nr_clock_gettime64 = 4403, nr_ppoll_time64 = 4414 };
 enum : long { enosys = 89 };
 
-#define KOV_SYSCALL_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", \
-                             "$15", "$24", "$25", "hi", "lo", "memory"
+// What the kernel may change besides v0 and a3: at, v1, t0 to t9, hi, lo.
+#define KOV_MIPS_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", \
+                          "$24", "$25", "hi", "lo", "memory"
 
-// Two routines of their own, since every call site would otherwise hold
-// the instruction and the negation: one for calls of up to three arguments
-// and one for up to six. The number comes after the arguments, so that
-// each argument is already in its register when the routine is called.
-// The kernel reads no register beyond a call's own arguments.
-[[gnu::noinline]] static long syscall3(long a, long b, long c, long n)
-{
-    register long v0 asm("$2") = n;
-    register long a0 asm("$4") = a;
-    register long a1 asm("$5") = b;
-    register long a2 asm("$6") = c;
-    register long a3 asm("$7");
-    asm volatile("syscall"
-                 : "+r"(v0), "=r"(a3)
-                 : "r"(a0), "r"(a1), "r"(a2)
-                 : KOV_SYSCALL_CLOBBERS);
-    return a3 != 0 ? -v0 : v0;
-}
-
-// The fifth and sixth go into the 32 bytes the call makes below sp: room
-// for a0 to a3, then them, sp kept 8-byte aligned.
+// The calls of up to six arguments through a routine of their own, as
+// those of up to three (mips_syscall.h), the number last. The fifth and
+// sixth go into the 32 bytes the call makes below sp: room for a0 to a3,
+// then them, sp kept 8-byte aligned.
 [[gnu::noinline]] static long syscall6(long a, long b, long c, long d, long e, long f,
                                        long n)
 {
@@ -60,18 +44,8 @@ enum : long { enosys = 89 };
                  "addiu $sp, $sp, 32"
                  : "+r"(v0), "+r"(a3)
                  : "r"(a0), "r"(a1), "r"(a2), "r"(a3), "r"(e), "r"(f)
-                 : KOV_SYSCALL_CLOBBERS);
+                 : KOV_MIPS_CLOBBERS);
     return a3 != 0 ? -v0 : v0;
-}
-
-static inline long sys1(long n, long a)
-{
-    return syscall3(a, 0, 0, n);
-}
-
-static inline long sys3(long n, long a, long b, long c)
-{
-    return syscall3(a, b, c, n);
 }
 
 static inline long sys5(long n, long a, long b, long c, long d, long e)
@@ -84,9 +58,9 @@ static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
     return syscall6(a, b, c, d, e, f, n);
 }
 
-#undef KOV_SYSCALL_CLOBBERS
-
 } // namespace kov
 
+#include "mips_syscall.h"
+#undef KOV_MIPS_CLOBBERS
 #include "time32.h"
 #include "sockets.h"
