@@ -5,10 +5,16 @@
 # on a 64-bit kernel, and the like), builds it, and checks the unit that is
 # compiled, the processor its version text names and the package's
 # architecture. A compiler that is no processor's stops the configure with
-# a message that names the file processors. Run in a network namespace of
-# its own: it runs each kov built (-v, which sends nothing).
+# a message that names the file processors. It runs each kov built (-v,
+# which sends nothing), in a network namespace of its own: where the
+# machine has more than loopback, it starts itself again in a new one.
 # usage: tests/configure.sh SOURCE_DIR
 set -euo pipefail
+if ip -o link show | grep -qv ': lo:'; then
+    userns=()
+    [ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
+    exec unshare --net "${userns[@]}" -- "$0" "$@"
+fi
 src=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
