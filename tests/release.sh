@@ -168,9 +168,7 @@ lookups() {
     shift
     # both live in /usr/sbin, which a user's PATH may leave out
     local PATH=$PATH:/usr/sbin:/sbin
-    dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --no-poll \
-        --bind-interfaces --listen-address=127.0.0.2 --port=53 --user=root --group= \
-        --pid-file= --local=/kov.test/ --host-record=one.kov.test,192.0.2.1 2>/dev/null &
+    dnsmasq --conf-file=tests/dnsmasq.conf --listen-address=127.0.0.2 2>/dev/null &
     local server=$! failed=0 tries=0
     for row in "$@"; do
         read -r name platform arch emulator _uname <<<"$row"
@@ -198,8 +196,5 @@ lookups() {
     return $failed
 }
 export -f lookups
-userns=()
-[ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
-unshare --net "${userns[@]}" -- bash -c 'ip link set lo up && lookups "$@"' \
-    bash "$tmp" "${rows[@]}" || fail "a lookup from an image failed"
+tests/netns bash -c 'lookups "$@"' bash "$tmp" "${rows[@]}" || fail "a lookup from an image failed"
 echo "release: ok"
