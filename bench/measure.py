@@ -18,7 +18,7 @@ PROCESSORS = [line.split()[0:1] + line.split()[2:3] + line.split()[5:6]
               for line in open("processors") if not line.startswith("#")]
 FLOOR = os.path.abspath("build/bench/floor")
 RTT = os.path.abspath("build/bench/rtt")
-OUT = "bench/results.md"
+OUT = "bench/README.md"
 tmp = tempfile.mkdtemp(prefix="kov-bench-")
 
 def cmd_for(tool, server=SERVER, name=NAME):
@@ -44,13 +44,7 @@ def wait_ready(server, name):
     sys.exit("bench: the server on %s did not answer" % server)
 
 servers = [
-    start(["dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
-           "--no-hosts", "--no-poll", "--bind-interfaces", "--listen-address=" + SERVER,
-           "--port=53", "--user=root", "--group=", "--pid-file=", "--local=/kov.test/",
-           "--host-record=one.kov.test,192.0.2.1",
-           "--host-record=several.kov.test,192.0.2.11",
-           "--host-record=several.kov.test,192.0.2.12",
-           "--host-record=several.kov.test,192.0.2.13"]),
+    start(["dnsmasq", "--conf-file=tests/dnsmasq.conf", "--listen-address=" + SERVER]),
 ]
 # replies of 1, 10 and 100 records, bigger than dnsmasq sends without EDNS
 SCALE = {1: "127.0.0.11", 10: "127.0.0.12", 100: "127.0.0.13"}
@@ -197,10 +191,9 @@ table("kov's cost as the reply grows (scripted server, one A record each)",
       [[str(n), str(30 + 16 * n), str(r["lines"]), format(r["ins"], ","), str(r["calls"])]
        for n, r in scale.items()])
 text = "\n".join(out).rstrip("\n") + "\n"
-open(OUT, "w").write(text)
-# the same tables in the README, between its bench markers
-readme = open("README.md").read()
+# the tables go between the bench markers of OUT, whose other text stays
+page = open(OUT).read()
 start, end = "<!-- bench: written by bench/run -->\n", "<!-- end bench -->"
-a, b = readme.index(start) + len(start), readme.index(end)
-open("README.md", "w").write(readme[:a] + text.replace("### ", "#### ") + readme[b:])
+a, b = page.index(start) + len(start), page.index(end)
+open(OUT, "w").write(page[:a] + text + page[b:])
 print(text)

@@ -1,13 +1,10 @@
 // 32-bit MIPS Linux system calls, the o32 ABI: "syscall" with the number in
 // v0, the first four arguments in a0 to a3 and the fifth and sixth on the
 // stack, at 16 and 20 bytes above sp (the caller leaves the 16 below them
-// for a0 to a3). The result is in v0; a failure is flagged by a3 set, with
-// a positive error number in v0, which the wrapper negates so that the
-// shared code sees -4095 to -1 as on every processor. The kernel may change
+// for a0 to a3). The result is in v0, a failure flagged by a3 (the calls
+// that both MIPS ABIs share are in mips_common.h). The kernel may change
 // at, v1, t0 to t9, hi and lo. Included through sys.h only.
 #pragma once
-
-#include "mips_socket.h"
 
 namespace kov {
 
@@ -21,14 +18,11 @@ enum : long { nr_exit = 4001, nr_write = 4004, nr_close = 4006,
               nr_clock_gettime64 = 4403, nr_ppoll_time64 = 4414 };
 enum : long { enosys = 89 };
 
-// What the kernel may change besides v0 and a3: at, v1, t0 to t9, hi, lo.
-#define KOV_MIPS_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", \
-                          "$24", "$25", "hi", "lo", "memory"
+#define KOV_SYSCALL_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", \
+                             "$15", "$24", "$25", "hi", "lo", "memory"
 
-// The calls of up to six arguments through a routine of their own, as
-// those of up to three (mips_syscall.h), the number last. The fifth and
-// sixth go into the 32 bytes the call makes below sp: room for a0 to a3,
-// then them, sp kept 8-byte aligned.
+// The fifth and sixth go into the 32 bytes the call makes below sp: room
+// for a0 to a3, then them, sp kept 8-byte aligned.
 [[gnu::noinline]] static long syscall6(long a, long b, long c, long d, long e, long f,
                                        long n)
 {
@@ -44,23 +38,12 @@ enum : long { enosys = 89 };
                  "addiu $sp, $sp, 32"
                  : "+r"(v0), "+r"(a3)
                  : "r"(a0), "r"(a1), "r"(a2), "r"(a3), "r"(e), "r"(f)
-                 : KOV_MIPS_CLOBBERS);
+                 : KOV_SYSCALL_CLOBBERS);
     return a3 != 0 ? -v0 : v0;
-}
-
-static inline long sys5(long n, long a, long b, long c, long d, long e)
-{
-    return syscall6(a, b, c, d, e, 0, n);
-}
-
-static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
-{
-    return syscall6(a, b, c, d, e, f, n);
 }
 
 } // namespace kov
 
-#include "mips_syscall.h"
-#undef KOV_MIPS_CLOBBERS
+#include "mips_common.h"
 #include "time32.h"
 #include "sockets.h"

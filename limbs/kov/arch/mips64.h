@@ -1,12 +1,9 @@
 // 64-bit MIPS Linux system calls, the n64 ABI: "syscall" with the number in
-// v0, the arguments in a0 to a5 ($4 to $9), the result in v0. A failure is
-// flagged by a3 set, with a positive error number in v0, which the wrapper
-// negates so that the shared code sees -4095 to -1 as on every processor.
+// v0, the arguments in a0 to a5 ($4 to $9), the result in v0, a failure
+// flagged by a3 (the calls that both MIPS ABIs share are in mips_common.h).
 // The kernel may change at, v1, $10 to $15, $24, $25, hi and lo. n64 has a
 // number table of its own. Included through sys.h only.
 #pragma once
-
-#include "mips_socket.h"
 
 namespace kov {
 
@@ -14,13 +11,9 @@ enum : long { nr_write = 5001, nr_close = 5003, nr_socket = 5040,
               nr_connect = 5041, nr_sendto = 5043, nr_recvfrom = 5044,
               nr_exit = 5058, nr_clock_gettime = 5222, nr_ppoll = 5261 };
 
-// What the kernel may change besides v0 and a3: at, v1, $10 to $15, $24,
-// $25, hi, lo.
-#define KOV_MIPS_CLOBBERS "$1", "$3", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25", \
-                          "hi", "lo", "memory"
+#define KOV_SYSCALL_CLOBBERS "$1", "$3", "$10", "$11", "$12", "$13", "$14", "$15", "$24", \
+                             "$25", "hi", "lo", "memory"
 
-// The calls of up to six arguments through a routine of their own, as
-// those of up to three (mips_syscall.h), the number last.
 [[gnu::noinline]] static long syscall6(long a, long b, long c, long d, long e, long f,
                                        long n)
 {
@@ -34,23 +27,12 @@ enum : long { nr_write = 5001, nr_close = 5003, nr_socket = 5040,
     asm volatile("syscall"
                  : "+r"(v0), "+r"(a3)
                  : "r"(a0), "r"(a1), "r"(a2), "r"(a4), "r"(a5)
-                 : KOV_MIPS_CLOBBERS);
+                 : KOV_SYSCALL_CLOBBERS);
     return a3 != 0 ? -v0 : v0;
-}
-
-static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
-{
-    return syscall6(a, b, c, d, e, f, n);
-}
-
-static inline long sys5(long n, long a, long b, long c, long d, long e)
-{
-    return syscall6(a, b, c, d, e, 0, n);
 }
 
 } // namespace kov
 
-#include "mips_syscall.h"
-#undef KOV_MIPS_CLOBBERS
+#include "mips_common.h"
 #include "time64.h"
 #include "sockets.h"
