@@ -4,6 +4,7 @@
 
 #include "names.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ TEST_P(Usage, TextAndStatus2)
     EXPECT_FALSE(server.pending() || server6.pending()) << "a refused run sent a query";
     EXPECT_EQ(r.err, usage_text()) << GetParam().what;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 2) << (r.signal ? strsignal(r.signal) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, Usage, testing::ValuesIn(usage_cases),

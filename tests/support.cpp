@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,6 +39,26 @@ int udp_socket(const std::string &ip, int port)
                                  ": " + why);
     }
     return fd;
+}
+
+// When the kernel queued the datagram that m received, as steady-clock
+// seconds: its receive time stamp (CLOCK_REALTIME) moved onto that clock.
+// Not when this thread got round to reading it, which on a loaded machine
+// may be much later.
+double arrival(const msghdr &m)
+{
+    timespec real{}, steady{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    double now = steady.tv_sec + steady.tv_nsec * 1e-9;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(const_cast<msghdr *>(&m), c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec stamp;
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            double age = (real.tv_sec - stamp.tv_sec) + (real.tv_nsec - stamp.tv_nsec) * 1e-9;
+            return now - age;
+        }
+    return now;
 }
 
 // Ends a child that could not get as far as the program it was to start,
@@ -416,6 +437,9 @@ std::string version_text()
 FakeServer::FakeServer(const char *ip)
 {
     fd_ = udp_socket(ip, 53);
+    int on = 1;
+    if (setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0)
+        throw std::runtime_error(std::string("SO_TIMESTAMPNS: ") + std::strerror(errno));
     arrived_ = eventfd(0, EFD_CLOEXEC);
     if (pipe2(stop_, O_CLOEXEC) != 0 || arrived_ < 0)
         throw std::runtime_error("pipe");
@@ -438,9 +462,18 @@ void FakeServer::answer(std::vector<Send> sends)
             return;
         char buf[4096];
         sockaddr_storage peer{};
-        socklen_t fl = sizeof peer;
-        ssize_t n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&peer), &fl);
-        query_at = now_s();
+        iovec data = {buf, sizeof buf};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr m = {};
+        m.msg_name = &peer;
+        m.msg_namelen = sizeof peer;
+        m.msg_iov = &data;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(fd_, &m, 0);
+        socklen_t fl = m.msg_namelen;
+        query_at = arrival(m);
         if (peer.ss_family == AF_INET)
             std::memcpy(&from, &peer, sizeof from);
         if (n < 0)
