@@ -60,14 +60,21 @@ mkdir "$tmp/third"
 out=$tmp/out
 signatures=(SHA256SUMS.minisig SHA256SUMS.sig)
 expected=(SHA256SUMS "${signatures[@]}" kov-3.0-oci.tar)
+# Each platform's RPM package: the one whose /usr/bin/kov is its binary.
+declare -A rpm_of
+for rpm in "$out"/kov-3.0-1.*.rpm; do
+    held=$(rpm2cpio "$rpm" | cpio -i --quiet --to-stdout ./usr/bin/kov | sha256sum)
+    for row in "${rows[@]}"; do
+        read -r name _rest <<<"$row"
+        [ "$held" != "$(sha256sum <"$out/kov-3.0-linux-$name")" ] || rpm_of[$name]=${rpm##*/}
+    done
+done
 for row in "${rows[@]}"; do
     read -r name platform arch emulator _uname _order <<<"$row"
-    expected+=("kov-3.0-linux-$name" "kov_3.0_$arch.deb"
-        "$(cd "$out" && ls kov-3.0-1.*.rpm | xargs -n 1 rpm -qp --qf '%{arch} %{name}-%{version}-%{release}.%{arch}.rpm\n' |
-            while read -r rpm_arch file; do
-                [ "$(rpm2cpio "$file" | cpio -i --quiet --to-stdout ./usr/bin/kov | sha256sum)" != \
-                    "$(sha256sum <"kov-3.0-linux-$name")" ] || echo "$file"
-            done)")
+    [ -n "${rpm_of[$name]:-}" ] || fail "no RPM package holds kov-3.0-linux-$name"
+    [ "${rpm_of[$name]}" = "$(rpm -qp --qf '%{name}-%{version}-%{release}.%{arch}.rpm' "$out/${rpm_of[$name]}")" ] ||
+        fail "${rpm_of[$name]} is not named after its name, version, release and processor"
+    expected+=("kov-3.0-linux-$name" "kov_3.0_$arch.deb" "${rpm_of[$name]}")
 done
 sorted() { printf '%s\n' "$@" | sort; }
 [ "$(ls "$out")" = "$(sorted "${expected[@]}")" ] ||
@@ -76,6 +83,15 @@ sorted() { printf '%s\n' "$@" | sort; }
     fail "SHA256SUMS does not cover every other file"
 (cd "$out" && sha256sum --strict --quiet -c SHA256SUMS) || fail "sha256sum -c fails"
 echo "every binary, .deb and .rpm (each holding that binary), the image archive, in SHA256SUMS"
+# The README's table of the files names every platform's.
+for row in "${rows[@]}"; do
+    read -r name platform arch _rest <<<"$row"
+    rpm_arch=$(rpm -qp --qf '%{arch}' "$out/${rpm_of[$name]}")
+    for file in "kov-3.0-linux-<platform>|$name" "kov_3.0_<arch>.deb|$arch" "kov-3.0-1.<arch>.rpm|$rpm_arch"; do
+        grep -F "| \`${file%|*}\` |" README.md | grep -qF "\`${file#*|}\`" ||
+            fail "the README's table of files does not list ${file#*|} for ${file%|*}"
+    done
+done
 
 echo "the same bytes from the other clone:"
 for s in "${signatures[@]}"; do
