@@ -128,6 +128,9 @@ scratch_example() {
 podman_setup() {
     local T=$tmp/podman
     mkdir -p "$T/xdg"
+    # podman's locks are shared memory, /dev/shm/libpod_rootless_lock_<uid>:
+    # a /dev/shm of this namespace's own keeps them from every other run's
+    mount -t tmpfs tmpfs /dev/shm
     export XDG_RUNTIME_DIR=$T/xdg CONTAINERS_CONF=$T/containers.conf \
         CONTAINERS_STORAGE_CONF=$T/storage.conf CONTAINERS_REGISTRIES_CONF=$T/registries.conf
     # podman as root of this user namespace, as after its own setup for a
