@@ -131,9 +131,9 @@ podman_setup() {
     # podman's locks are shared memory, /dev/shm/libpod_rootless_lock_<uid>:
     # a /dev/shm of this namespace's own keeps them from every other run's
     mount -t tmpfs tmpfs /dev/shm
-    # and the cache of short names (kov:3.0) that root's podman and buildah
-    # keep, which a user's podman here would take for its own
-    [ ! -d /var/cache/containers ] || mount -t tmpfs tmpfs /var/cache/containers
+    # and root's cache of short names (kov:3.0), which podman as root of this
+    # namespace would write, or not be let read as a user
+    mount -t tmpfs tmpfs /var/cache
     export XDG_RUNTIME_DIR=$T/xdg CONTAINERS_CONF=$T/containers.conf \
         CONTAINERS_STORAGE_CONF=$T/storage.conf CONTAINERS_REGISTRIES_CONF=$T/registries.conf
     # podman as root of this user namespace, as after its own setup for a

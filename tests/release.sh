@@ -226,8 +226,8 @@ read -r name platform rest <<<"${rows[-1]}"
 buildah=(buildah --root "$tmp/storage" --runroot "$tmp/run" --storage-driver vfs)
 (cd "$tmp/one/kov" && "${buildah[@]}" build --quiet --platform "$platform" \
     --timestamp "$(git log -1 --format=%ct)" --omit-history --identity-label=false \
-    --build-arg REVISION="$commit" -t mine -f Containerfile "$out") >/dev/null
-"${buildah[@]}" push --quiet mine "oci:$tmp/mine:3.0"
+    --build-arg REVISION="$commit" -t localhost/mine -f Containerfile "$out") >/dev/null
+"${buildah[@]}" push --quiet localhost/mine "oci:$tmp/mine:3.0"
 IFS=/ read -r os architecture variant <<<"$platform"
 layers() { skopeo inspect --config "$@" | jq -c .rootfs.diff_ids; }
 mine=$(layers "oci:$tmp/mine:3.0")
