@@ -1,8 +1,8 @@
 // The server argument over any text, against the C library's reader: an
 // IPv6 address exactly where inet_pton takes one (with the brackets and the
-// zone kov adds), a dotted quad before a ":", or else the lenient IPv4
-// reading; never a read past the NUL (the text sits in a heap block of its
-// exact size).
+// zone kov adds), a dotted quad before a ":", a refusal for a host name that
+// begins with a figure or a dot, or else the lenient IPv4 reading; never a
+// read past the NUL (the text sits in a heap block of its exact size).
 #include <arpa/inet.h>
 
 #include <cstdint>
@@ -83,6 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (colon != std::string::npos && inet_pton(AF_INET, t.substr(0, colon).c_str(), quad) != 1) {
         if (ok)
             abort(); // refused: not an address, and no dotted quad before the ":"
+        return 0;
+    }
+    bool figure_first = !t.empty() && ((t[0] >= '0' && t[0] <= '9') || t[0] == '.');
+    bool letter = false;
+    for (char c : t)
+        letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (colon == std::string::npos && figure_first && letter) {
+        if (ok)
+            abort(); // refused: a host name, which the lenient reading would misread
         return 0;
     }
     unsigned char octets[4];

@@ -47,6 +47,10 @@ const Case usage_cases[] = {
     {"one colon, then a group", {"host.example", "@:1"}},
     {"two numbers and a port", {"host.example", "@1.2:53"}},
     {"bad server before a good one", {"host.example", "@1.2:53", "@127.0.0.53"}},
+    {"a host name that begins with a figure", {"host.example", "@9gag.com"}},
+    {"figures and dots, then a word", {"host.example", "@8.8.example"}},
+    {"a letter among the figures", {"host.example", "@1e100.net"}},
+    {"a host name after a good server", {"host.example", "@127.0.0.53", "@127.0.0.53x"}},
 };
 
 class Usage : public testing::TestWithParam<Case> {};

@@ -402,6 +402,9 @@ const ServerCase server_cases[] = {
     {"link-local in brackets", {"@[fe80::a%b]"}, "fe80::a%a"},
     {"link-local through its own end", {"@fe80::a%a"}, "fe80::a%a"},
     {"link-local after IPv4 wins", {"@127.0.0.9", "@fe80::a%b"}, "fe80::a%a"},
+    {"a # ends the address", {"@127.0.0.53#5353"}, "127.0.0.53"},
+    {"a host name that begins with a letter asks the local host", {"@ns1.example.net"},
+     "127.0.0.1"},
 };
 
 class Server : public testing::TestWithParam<ServerCase> {};

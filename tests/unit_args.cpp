@@ -149,6 +149,22 @@ const ServerCase server_cases[] = {
     {"dotted quad with a leading zero and a port", "010.0.0.1:53", refused, nullptr},
     {"colon alone", ":", refused, nullptr},
     {"brackets around IPv4, read as before", "[1.2.3.4]", ipv4, "0.0.0.0"},
+    {"a host name that begins with a figure", "9gag.com", refused, nullptr},
+    {"a host name of figures and dots, then a word", "8.8.example", refused, nullptr},
+    {"a host name with a letter among figures", "1e100.net", refused, nullptr},
+    {"a figure, then a letter", "1x2.3", refused, nullptr},
+    {"a dot, then a letter", ".example", refused, nullptr},
+    {"a letter after a dotted quad", "192.0.2.1a", refused, nullptr},
+    {"an upper-case letter after figures", "10.0.0.1X", refused, nullptr},
+    {"a letter after another character", "192.0.2.1#x", refused, nullptr},
+    {"a host name that begins with a letter, read as before", "ns1.example.net", ipv4,
+     "0.0.0.0"},
+    {"a host name that begins with a hyphen, read as before", "-9gag.com", ipv4, "0.0.0.0"},
+    {"an octet over 255, read as before", "127.0.0.300", ipv4, "127.0.0.44"},
+    {"two octets, read as before", "127.1", ipv4, "127.1.0.0"},
+    {"five octets, read as before", "1.2.3.4.5", ipv4, "1.2.3.4"},
+    {"a # and figures, read as before", "192.0.2.1#5353", ipv4, "192.0.2.1"},
+    {"a byte past 127, read as before", "192.0.2.1\xe9", ipv4, "192.0.2.1"},
 };
 
 // The 16 bytes inet_pton gives for an address, as a readable string.
@@ -217,10 +233,16 @@ TEST(ParseNs, IPv4AfterIPv6)
     }
 }
 
-// Every text the lenient IPv4 reading took still reads the same way.
+// Every text the lenient IPv4 reading took still reads the same way, but
+// for those the table above refuses (a host name that begins with a figure).
 TEST(ParseNs, IPv4TextsReadAsBefore)
 {
     for (const Case &c : cases) {
+        bool refused_above = false;
+        for (const ServerCase &s : server_cases)
+            refused_above |= s.family == refused && std::strcmp(s.text, c.text) == 0;
+        if (refused_above)
+            continue;
         std::memset(kov::ns_ip, 0xEE, sizeof kov::ns_ip);
         kov::sa6[0] = AF_INET6;
         ASSERT_TRUE(kov::parse_ns(c.text)) << "@" << c.text;
