@@ -30,6 +30,8 @@ const Case usage_cases[] = {
     {"no name", {"+short", "A", "@127.0.0.53"}},
     {"only A", {"A"}},
     {"name over 255 characters", {long_name, "@127.0.0.53"}},
+    {"254 characters encode past 255 bytes", {l63 + "." + l63 + "." + l63 + "." + l61 + "z",
+                                               "@127.0.0.53"}},
     {"255 characters encode past 255 bytes", {std::string(255, 'a'), "@127.0.0.53"}},
     {"over 255 characters, a dot at the 254th", {long_name_dot_at_254, "@127.0.0.53"}},
     {"64-byte label", {std::string(64, 'x') + ".example", "@127.0.0.53"}},

@@ -50,6 +50,11 @@ const QueryCase query_cases[] = {
     {"case and backslash kept", {"HoSt.a\\.b"}, query_header + wire({"HoSt", "a\\", "b"}) + a_in},
     {"253 characters", {l63 + "." + l63 + "." + l63 + "." + l61},
      query_header + wire({l63, l63, l63, l61}) + a_in},
+    {"254 characters, the last a trailing dot", {l63 + "." + l63 + "." + l63 + "." + l61 + "."},
+     query_header + wire({l63, l63, l63, l61}) + a_in},
+    {"-h is a name", {"-h"}, query_header + wire({"-h"}) + a_in},
+    {"--help is a name", {"--help"}, query_header + wire({"--help"}) + a_in},
+    {"--version is a name", {"--version"}, query_header + wire({"--version"}) + a_in},
 };
 
 class Query : public testing::TestWithParam<QueryCase> {};
@@ -153,6 +158,9 @@ const ReplyCase reply_cases[] = {
     {"ANCOUNT below the records", reply(1, a_rr(1, 2, 3, 4) + a_rr(5, 6, 7, 8)),
      "1.2.3.4\n", 0},
     {"RCODE 3 with an A record", reply(1, a_rr(1, 2, 3, 4), 0x8183), "1.2.3.4\n", 0},
+    {"NXDOMAIN", reply(0, "", 0x8183), "", 1},
+    {"SERVFAIL", reply(0, "", 0x8182), "", 1},
+    {"REFUSED", reply(0, "", 0x8185), "", 1},
     {"TC set", reply(1, a_rr(1, 2, 3, 4), 0x8380), "1.2.3.4\n", 0},
     {"QR clear", reply(1, a_rr(1, 2, 3, 4), 0x0100), "1.2.3.4\n", 0},
     {"QDCOUNT 0, one question passed all the same",
@@ -362,11 +370,49 @@ TEST_P(JobControl, WaitSurvivesStopAndContinue)
 
 INSTANTIATE_TEST_SUITE_P(Exchange, JobControl, testing::ValuesIn(stop_cases), CASE_NAMES);
 
-TEST(Exchange, StdoutClosedStillFound)
+// What standard output is does not change the status of a lookup that
+// found an address, but for a pipe whose reader has gone: kov leaves
+// SIGPIPE as it found it, so the signal ends it, unless it was ignored.
+struct OutputCase {
+    const char *what;
+    const char *redirect; // of kov's standard output, in bash
+    bool sigpipe_ignored;
+    const char *status; // as bash reports it
+};
+
+CASE_PRINTER(OutputCase)
+
+const OutputCase output_cases[] = {
+    {"closed", ">&-", false, "0"},
+    {"full", ">/dev/full", false, "0"},
+    {"a pipe whose reader has gone", "| true", false, "141"},
+    {"a pipe whose reader has gone, SIGPIPE ignored", "| true", true, "0"},
+};
+
+class Output : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(Output, StatusOfAFoundAddress)
 {
-    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {.close_stdout = true});
-    EXPECT_EQ(r.status, 0);
+    const OutputCase &c = GetParam();
+    FakeServer server("127.0.0.53");
+    // late enough that the reader of the pipe has long gone
+    server.answer({{.bytes = reply(1, a_rr(1, 2, 3, 4)), .delay_ms = 300}});
+    std::vector<std::string> cmd = {"bash", "-c",
+                                    std::string("set -o pipefail; \"$@\" ") + c.redirect +
+                                        "; echo -n $?",
+                                    "bash"};
+    for (const std::string &word : kov_command({"host.example", "@127.0.0.53"}))
+        cmd.push_back(word);
+    Launch how;
+    if (c.sigpipe_ignored)
+        how.ignored = {SIGPIPE};
+    Outcome r = run_command(cmd, how);
+    EXPECT_TRUE(server.finish()) << c.what;
+    EXPECT_EQ(r.out, c.status) << c.what;
+    EXPECT_EQ(r.err, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Exchange, Output, testing::ValuesIn(output_cases), CASE_NAMES);
 
 // With fd 0 closed the socket is fd 0, a descriptor like any other.
 TEST(Exchange, StdinClosedStillFound)
