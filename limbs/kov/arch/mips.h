@@ -12,16 +12,24 @@
 namespace kov {
 
 // ppoll and clock_gettime are the 32-bit-time calls, whose struct timespec
-// is two native longs as the shared code lays it out (the _time64 ones take
-// two 64-bit fields).
+// is two native longs as the shared code lays it out; the _time64 ones,
+// which take two 64-bit fields, are for kernels without them (time32.h).
+// ENOSYS is 89 on MIPS, not 38 (asm/errno.h).
 enum : long { nr_exit = 4001, nr_write = 4004, nr_close = 4006,
               nr_connect = 4170, nr_recvfrom = 4176, nr_sendto = 4180,
-              nr_socket = 4183, nr_clock_gettime = 4263, nr_ppoll = 4302 };
+              nr_socket = 4183, nr_clock_gettime = 4263, nr_ppoll = 4302,
+              nr_clock_gettime64 = 4403, nr_ppoll_time64 = 4414 };
+enum : long { enosys = 89 };
 
 #define KOV_SYSCALL_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", \
                              "$15", "$24", "$25", "hi", "lo", "memory"
 
-static inline long sys3(long n, long a, long b, long c)
+// Two routines of their own, since every call site would otherwise hold
+// the instruction and the negation: one for calls of up to three arguments
+// and one for up to six. The number comes after the arguments, so that
+// each argument is already in its register when the routine is called.
+// The kernel reads no register beyond a call's own arguments.
+[[gnu::noinline]] static long syscall3(long a, long b, long c, long n)
 {
     register long v0 asm("$2") = n;
     register long a0 asm("$4") = a;
@@ -35,14 +43,10 @@ static inline long sys3(long n, long a, long b, long c)
     return a3 != 0 ? -v0 : v0;
 }
 
-static inline long sys1(long n, long a)
-{
-    return sys3(n, a, 0, 0);
-}
-
 // The fifth and sixth go into the 32 bytes the call makes below sp: room
 // for a0 to a3, then them, sp kept 8-byte aligned.
-static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
+[[gnu::noinline]] static long syscall6(long a, long b, long c, long d, long e, long f,
+                                       long n)
 {
     register long v0 asm("$2") = n;
     register long a0 asm("$4") = a;
@@ -60,11 +64,29 @@ static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
     return a3 != 0 ? -v0 : v0;
 }
 
+static inline long sys1(long n, long a)
+{
+    return syscall3(a, 0, 0, n);
+}
+
+static inline long sys3(long n, long a, long b, long c)
+{
+    return syscall3(a, b, c, n);
+}
+
 static inline long sys5(long n, long a, long b, long c, long d, long e)
 {
-    return sys6(n, a, b, c, d, e, 0);
+    return syscall6(a, b, c, d, e, 0, n);
+}
+
+static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
+{
+    return syscall6(a, b, c, d, e, f, n);
 }
 
 #undef KOV_SYSCALL_CLOBBERS
 
 } // namespace kov
+
+#include "time32.h"
+#include "sockets.h"
