@@ -14,7 +14,8 @@ const char *parse_ipv4(const char *text)
         while (*text >= '0' && *text <= '9')
             value = static_cast<unsigned char>(value * 10 + (*text++ - '0'));
         octet = value;
-        text += *text == '.' ? 1 : 0;
+        if (*text == '.')
+            text++;
     }
     return text;
 }
@@ -153,18 +154,21 @@ static bool read_ipv6_server(const char *text)
 // refused. False when the text is refused.
 bool parse_ns(const char *text)
 {
-    const char *colon = text;
-    bool letter = false; // before the first ":", which a dotted quad has none of
-    for (char c; (c = *colon) != 0 && c != ':'; colon++)
-        letter |= static_cast<unsigned>((c | 0x20) - 'a') < 26; // no byte past 127 is one
-    if (*colon == ':') { // every IPv6 address has one
-        if (read_ipv6_server(text))
-            return true;
-        if (ipv6_tail(text, 12) != colon)
+    if (read_ipv6_server(text)) // never text without a ":"
+        return true;
+    put_family(sa6, 0); // the server is ns_ip
+    const char *stop = parse_ipv4(text);
+    // The figures and dots it read hold no ":" and no letter. A letter
+    // before the first ":" is refused either way when the reading began:
+    // no dotted quad holds one.
+    for (const char *p = stop; *p != 0; p++) {
+        if (*p == ':')
+            return ipv6_tail(text, 12) == p;
+        // a byte past 127, whether char is signed or not, is no letter here
+        if (stop != text && static_cast<unsigned>((*p | 0x20) - 'a') < 26)
             return false;
     }
-    put_family(sa6, 0); // the server is ns_ip
-    return parse_ipv4(text) == text || !letter;
+    return true;
 }
 
 } // namespace kov
