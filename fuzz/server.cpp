@@ -15,8 +15,8 @@
 namespace {
 
 // The lenient IPv4 reading: figures modulo 256, a dot passed over,
-// anything else stops.
-void lenient(const std::string &t, unsigned char octets[4])
+// anything else stops. Returns where it stopped.
+size_t lenient(const std::string &t, unsigned char octets[4])
 {
     size_t i = 0;
     for (int k = 0; k < 4; k++) {
@@ -26,6 +26,7 @@ void lenient(const std::string &t, unsigned char octets[4])
         if (i < t.size() && t[i] == '.')
             i++;
     }
+    return i;
 }
 
 // Whether t is an IPv6 server: the address, its zone and its scope id.
@@ -64,7 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(text, data, len);
     text[len] = 0;
     std::string t(text, len);
+    // parse_ipv4 alone: the lenient reading of any text, and where it stops
+    unsigned char octets[4];
+    size_t stopped = lenient(t, octets);
+    if (kov::parse_ipv4(text) != text + stopped || memcmp(octets, kov::ns_ip, 4) != 0)
+        abort();
     memset(kov::sa6, 0, sizeof kov::sa6);
+    memset(kov::ns_ip, 0xEE, sizeof kov::ns_ip);
     bool ok = kov::parse_ns(text);
     free(text);
 
@@ -94,8 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort(); // refused: a host name, which the lenient reading would misread
         return 0;
     }
-    unsigned char octets[4];
-    lenient(t, octets);
     if (!ok || kov::sa6[0] == 10 || memcmp(octets, kov::ns_ip, 4) != 0)
         abort();
     return 0;

@@ -1,5 +1,7 @@
 // The server argument: parse_ipv4, which gives any text four octets and
-// never an error, and parse_ns, which reads IPv6 first.
+// never an error, and parse_ns, which reads IPv6 first and takes every text
+// that is no IPv6 address, and has no dotted quad before a ":", the same
+// way.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -18,6 +20,7 @@ namespace {
 struct Case {
     const char *text; // what follows the "@"
     std::array<unsigned char, 4> octets;
+    bool host_name = false; // which parse_ns refuses: a figure first, and a letter
 };
 
 const Case cases[] = {
@@ -28,14 +31,12 @@ const Case cases[] = {
     {"ns", {0, 0, 0, 0}},
     {"1..2", {1, 0, 2, 0}},
     {"1.2.3.4.5", {1, 2, 3, 4}},
-    {"1x2.3", {1, 0, 0, 0}},
+    {"1x2.3", {1, 0, 0, 0}, true},
     {".1.2.3", {0, 1, 2, 3}},
     {"1.2.3.", {1, 2, 3, 0}},
     {"4294967297", {1, 0, 0, 0}},
     {"256.257.258.259", {0, 1, 2, 3}},
     {"010.1.1.1", {10, 1, 1, 1}},
-    {"127.1", {127, 1, 0, 0}},
-    {"127.0.0.300", {127, 0, 0, 44}},
 };
 
 void PrintTo(const Case &c, std::ostream *os)
@@ -45,14 +46,26 @@ void PrintTo(const Case &c, std::ostream *os)
 
 class ParseIpv4 : public testing::TestWithParam<Case> {};
 
+std::array<unsigned char, 4> ns_ip()
+{
+    return {kov::ns_ip[0], kov::ns_ip[1], kov::ns_ip[2], kov::ns_ip[3]};
+}
+
+// Through parse_ipv4, then through parse_ns after an IPv6 server, whose
+// sa6 it takes out of use.
 TEST_P(ParseIpv4, Octets)
 {
     const Case &c = GetParam();
-    kov::ns_ip[0] = kov::ns_ip[1] = kov::ns_ip[2] = kov::ns_ip[3] = 0xEE;
+    std::memset(kov::ns_ip, 0xEE, sizeof kov::ns_ip);
     kov::parse_ipv4(c.text);
-    std::array<unsigned char, 4> got = {kov::ns_ip[0], kov::ns_ip[1],
-                                        kov::ns_ip[2], kov::ns_ip[3]};
-    EXPECT_EQ(got, c.octets) << "@" << c.text;
+    EXPECT_EQ(ns_ip(), c.octets) << "parse_ipv4 of @" << c.text;
+    std::memset(kov::ns_ip, 0xEE, sizeof kov::ns_ip);
+    ASSERT_TRUE(kov::parse_ns("::1"));
+    ASSERT_EQ(kov::parse_ns(c.text), !c.host_name) << "@" << c.text;
+    if (c.host_name)
+        return;
+    EXPECT_EQ(ns_ip(), c.octets) << "parse_ns of @" << c.text;
+    EXPECT_NE(kov::sa6[0], AF_INET6) << "@::1 @" << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ParseIpv4, testing::ValuesIn(cases));
@@ -152,7 +165,6 @@ const ServerCase server_cases[] = {
     {"a host name that begins with a figure", "9gag.com", refused, nullptr},
     {"a host name of figures and dots, then a word", "8.8.example", refused, nullptr},
     {"a host name with a letter among figures", "1e100.net", refused, nullptr},
-    {"a figure, then a letter", "1x2.3", refused, nullptr},
     {"a dot, then a letter", ".example", refused, nullptr},
     {"a letter after a dotted quad", "192.0.2.1a", refused, nullptr},
     {"an upper-case letter after figures", "10.0.0.1X", refused, nullptr},
@@ -162,7 +174,6 @@ const ServerCase server_cases[] = {
     {"a host name that begins with a hyphen, read as before", "-9gag.com", ipv4, "0.0.0.0"},
     {"an octet over 255, read as before", "127.0.0.300", ipv4, "127.0.0.44"},
     {"two octets, read as before", "127.1", ipv4, "127.1.0.0"},
-    {"five octets, read as before", "1.2.3.4.5", ipv4, "1.2.3.4"},
     {"a # and figures, read as before", "192.0.2.1#5353", ipv4, "192.0.2.1"},
     {"a byte past 127, read as before", "192.0.2.1\xe9", ipv4, "192.0.2.1"},
 };
@@ -203,7 +214,6 @@ TEST_P(ParseNs, FamilyAndAddress)
             EXPECT_EQ(inet_pton(AF_INET6, c.text, ref), 1);
     }
     if (c.family == ipv4) {
-        EXPECT_NE(kov::sa6[0], AF_INET6) << "an IPv4 server left sa6 in use";
         char got[16];
         std::snprintf(got, sizeof got, "%u.%u.%u.%u", kov::ns_ip[0], kov::ns_ip[1],
                       kov::ns_ip[2], kov::ns_ip[3]);
@@ -230,26 +240,6 @@ TEST(ParseNs, IPv4AfterIPv6)
         ASSERT_TRUE(kov::parse_ns("::1"));
         ASSERT_TRUE(kov::parse_ns(c.text)) << "@" << c.text;
         EXPECT_NE(kov::sa6[0], AF_INET6) << "@::1 @" << c.text;
-    }
-}
-
-// Every text the lenient IPv4 reading took still reads the same way, but
-// for those the table above refuses (a host name that begins with a figure).
-TEST(ParseNs, IPv4TextsReadAsBefore)
-{
-    for (const Case &c : cases) {
-        bool refused_above = false;
-        for (const ServerCase &s : server_cases)
-            refused_above |= s.family == refused && std::strcmp(s.text, c.text) == 0;
-        if (refused_above)
-            continue;
-        std::memset(kov::ns_ip, 0xEE, sizeof kov::ns_ip);
-        kov::sa6[0] = AF_INET6;
-        ASSERT_TRUE(kov::parse_ns(c.text)) << "@" << c.text;
-        std::array<unsigned char, 4> got = {kov::ns_ip[0], kov::ns_ip[1], kov::ns_ip[2],
-                                            kov::ns_ip[3]};
-        EXPECT_EQ(got, c.octets) << "@" << c.text;
-        EXPECT_NE(kov::sa6[0], AF_INET6) << "@" << c.text;
     }
 }
 
