@@ -44,13 +44,7 @@ def wait_ready(server, name):
     sys.exit("bench: the server on %s did not answer" % server)
 
 servers = [
-    start(["dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
-           "--no-hosts", "--no-poll", "--bind-interfaces", "--listen-address=" + SERVER,
-           "--port=53", "--user=root", "--group=", "--pid-file=", "--local=/kov.test/",
-           "--host-record=one.kov.test,192.0.2.1",
-           "--host-record=several.kov.test,192.0.2.11",
-           "--host-record=several.kov.test,192.0.2.12",
-           "--host-record=several.kov.test,192.0.2.13"]),
+    start(["dnsmasq", "--conf-file=tests/dnsmasq.conf", "--listen-address=" + SERVER]),
 ]
 # replies of 1, 10 and 100 records, bigger than dnsmasq sends without EDNS
 SCALE = {1: "127.0.0.11", 10: "127.0.0.12", 100: "127.0.0.13"}

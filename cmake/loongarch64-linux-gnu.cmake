@@ -7,6 +7,8 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR loongarch64)
 set(CMAKE_CXX_COMPILER clang++-19)
 set(CMAKE_CXX_COMPILER_TARGET ${KOV_TRIPLE})
+# The processor baseline: LoongArch64, the base instruction set, no vectors.
+set(CMAKE_CXX_FLAGS_INIT "-march=loongarch64")
 set(CMAKE_EXE_LINKER_FLAGS_INIT -fuse-ld=lld)
 # No C library to link a test program with: the compiler check makes a
 # library instead.

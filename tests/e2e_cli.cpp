@@ -4,6 +4,7 @@
 
 #include "names.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ CASE_PRINTER(Case)
 
 const std::string long_name(256, 'a');
 const std::string l63(63, 'x'), l61(61, 'y');
+// 64 KiB of one-byte labels: only its first 255 characters are kept, which
+// encode past 255 bytes; a copy that is not cut there runs over the buffer.
+const std::string name_of_64k = [] {
+    std::string s;
+    while (s.size() < 65536)
+        s += "a.";
+    return s;
+}();
 // its first 254 characters, the most a name could be cut to, would encode
 const std::string long_name_dot_at_254 = l63 + "." + l63 + "." + l63 + "." + l61 + ".zz";
 
@@ -29,8 +38,7 @@ const Case usage_cases[] = {
     {"no arguments", {}},
     {"no name", {"+short", "A", "@127.0.0.53"}},
     {"only A", {"A"}},
-    {"name over 255 characters", {long_name, "@127.0.0.53"}},
-    {"255 characters encode past 255 bytes", {std::string(255, 'a'), "@127.0.0.53"}},
+    {"64 KiB of one-byte labels", {name_of_64k, "@127.0.0.53"}},
     {"over 255 characters, a dot at the 254th", {long_name_dot_at_254, "@127.0.0.53"}},
     {"64-byte label", {std::string(64, 'x') + ".example", "@127.0.0.53"}},
     {"leading dot", {".a", "@127.0.0.53"}},
@@ -57,9 +65,8 @@ TEST_P(Usage, TextAndStatus2)
     Outcome r = run_kov(GetParam().args);
     EXPECT_FALSE(server.pending() || server6.pending()) << "a refused run sent a query";
     EXPECT_EQ(r.err, usage_text()) << GetParam().what;
-    EXPECT_EQ(r.err.size(), 35u);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 2) << (r.signal ? strsignal(r.signal) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, Usage, testing::ValuesIn(usage_cases),
@@ -91,7 +98,6 @@ TEST_P(Version, TextAndStatus0)
     Outcome r = run_kov(GetParam().args);
     EXPECT_FALSE(server.pending()) << "the version run sent a query";
     EXPECT_EQ(r.out, version_text()) << GetParam().what;
-    EXPECT_EQ(r.out.size(), 81 + target().uname.size());
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,37 +24,50 @@ namespace {
 
 const char server_ip[] = "127.0.0.2";
 
+// One dnsmasq for the tests of a run (each test, as ctest runs them). A
+// test fails, saying why, when it did not start or does not answer.
 class Dnsmasq : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        log_ = "/tmp/kov-dnsmasq-" + std::to_string(getpid()) + ".log";
         pid_ = fork();
         if (pid_ == 0) {
-            const char *argv[] = {
-                "dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
-                "--no-resolv", "--no-hosts", "--no-poll", "--bind-interfaces",
-                "--listen-address=127.0.0.2", "--listen-address=::1", "--port=53",
-                "--user=root",
-                "--group=", // keep our own group: a user namespace cannot set one
-                "--pid-file=", "--local=/kov.test/",
-                "--host-record=one.kov.test,192.0.2.1",
-                "--host-record=three.kov.test,192.0.2.11",
-                "--host-record=three.kov.test,192.0.2.12",
-                "--host-record=three.kov.test,192.0.2.13",
-                "--cname=alias.kov.test,three.kov.test", nullptr};
+            const char *argv[] = {"dnsmasq", "--conf-file=" KOV_DNSMASQ_CONF,
+                                  "--listen-address=127.0.0.2", "--listen-address=::1",
+                                  nullptr};
             prctl(PR_SET_PDEATHSIG, SIGTERM); // gone with the tests, however they end
-            freopen("/dev/null", "w", stderr);
+            if (!freopen(log_.c_str(), "w", stderr))
+                _exit(126);
             execvp("dnsmasq", const_cast<char **>(argv));
             execv("/usr/sbin/dnsmasq", const_cast<char **>(argv));
             _exit(127);
         }
-        // ready once it answers
-        for (int i = 0; i < 100; i++) {
+        // ready once it answers over both families
+        double start = now_s();
+        while (now_s() - start < ready_within_s) {
             if (run_kov({"one.kov.test", std::string("@") + server_ip}).status == 0 &&
                 run_kov({"one.kov.test", "@::1"}).status == 0)
                 return;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                not_up_ = "dnsmasq ended with status " + std::to_string(WEXITSTATUS(status)) +
+                          (WEXITSTATUS(status) == 127 ? " (not installed?)" : "") +
+                          " before it answered: " + said();
+                pid_ = -1;
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        not_up_ = "dnsmasq does not answer one.kov.test on " + std::string(server_ip) +
+                  " and ::1 after " + std::to_string(ready_within_s) + " s: " + said();
+    }
+
+    // What dnsmasq wrote to its standard error.
+    static std::string said()
+    {
+        std::ifstream in(log_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     static void TearDownTestSuite()
@@ -60,11 +76,17 @@ protected:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        unlink(log_.c_str());
     }
 
+    void SetUp() override { ASSERT_EQ(not_up_, "") << "the real server is not up"; }
+
+    static constexpr int ready_within_s = 10;
     static pid_t pid_;
+    static std::string not_up_, log_;
 };
 
+std::string Dnsmasq::not_up_, Dnsmasq::log_;
 pid_t Dnsmasq::pid_ = -1;
 
 std::vector<std::string> lines(const std::string &text)
@@ -116,29 +138,29 @@ TEST_P(DnsmasqLookup, Addresses)
 
 INSTANTIATE_TEST_SUITE_P(Real, DnsmasqLookup, testing::ValuesIn(cases), CASE_NAMES);
 
+// Stops at the first lookup that goes wrong, and shows it.
 TEST_F(Dnsmasq, ThousandLookupsInARow)
 {
-    int right = 0;
     for (int i = 0; i < 1000; i++) {
         Outcome r = run_kov({"one.kov.test", std::string("@") + server_ip});
-        right += r.out == "192.0.2.1\n" && r.status == 0;
+        if (r.out != "192.0.2.1\n" || r.err != "" || r.status != 0) {
+            ADD_FAILURE() << "lookup " << i + 1 << " of 1000 printed \"" << r.out
+                          << "\", wrote \"" << r.err << "\" to standard error and ended with "
+                          << (r.signal ? std::string("signal ") + strsignal(r.signal)
+                                       : "status " + std::to_string(r.status));
+            return;
+        }
     }
-    EXPECT_EQ(right, 1000);
 }
 
-// The whole system-call trace of a lookup: the exchange, eight writes for
-// the one address, the exit; nothing else.
+// The whole system-call trace of a lookup against a real server.
 TEST_F(Dnsmasq, SystemCallTrace)
 {
     Outcome r;
     std::vector<std::string> calls =
         system_calls({"one.kov.test", std::string("@") + server_ip}, &r);
     EXPECT_EQ(r.out, "192.0.2.1\n");
-    std::vector<std::string> expect = {"socket", "connect", "sendto",
-                                       "ppoll", "recvfrom", "close"};
-    expect.insert(expect.end(), 8, "write");
-    expect.push_back("exit");
-    EXPECT_EQ(calls, expect);
+    EXPECT_TRUE(calls_match(calls, lookup_calls));
 }
 
 // The container example's claim: the one static file is all that a lookup

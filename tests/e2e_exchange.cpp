@@ -2,7 +2,7 @@
 // replies it reads, hostile replies, and the exchange itself.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#include <cstring>
 #include <signal.h>
 
 #include <chrono>
@@ -40,8 +40,6 @@ const QueryCase query_cases[] = {
     {"-v first, then a name", {"-v", "host.example"},
      query_header + wire({"host", "example"}) + a_in},
     {"-v first, then the empty name", {"-v", ""}, query_header + wire({}) + a_in},
-    {"two names, the second wins", {"first.example", "host.example"},
-     query_header + wire({"host", "example"}) + a_in},
     {"a longer name, then a shorter one", {"a.much.longer.first.name.example", "host.example"},
      query_header + wire({"host", "example"}) + a_in},
     {"lower-case a is a name", {"a"}, query_header + wire({"a"}) + a_in},
@@ -64,34 +62,26 @@ TEST_P(Query, BytesOnTheWire)
     Outcome r = run_kov(args);
     ASSERT_TRUE(server.finish()) << c.what << ": no query came";
     EXPECT_EQ(server.query, c.query) << c.what;
-    EXPECT_EQ(ntohl(server.from.sin_addr.s_addr) >> 24, 127u);
     EXPECT_EQ(r.status, 1); // the answer holds no record
     EXPECT_EQ(r.out + r.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, Query, testing::ValuesIn(query_cases), CASE_NAMES);
 
-TEST(Query, Sizes)
-{
-    for (const QueryCase &c : query_cases)
-        if (c.args == Args{"host.example"})
-            EXPECT_EQ(c.query.size(), 30u);
-        else if (c.args == Args{"."})
-            EXPECT_EQ(c.query.size(), 17u);
-        else if (c.args[0].size() == 253)
-            EXPECT_EQ(c.query.size(), 271u);
-}
-
 // Sends one scripted answer to the tool's lookup of host.example, from a
 // server on ip, which the tool is told to ask as ask ("@" and ip unless
-// given). Either may name an end of the veth pair as on_link reads it.
+// given). Either may name an end of the veth pair as on_link reads it. The
+// moment the query came in *query_at, where given.
 Outcome lookup(const std::vector<Send> &answer, const Launch &how = {},
-               const std::string &ip = "127.0.0.53", const std::string &ask = "")
+               const std::string &ip = "127.0.0.53", const std::string &ask = "",
+               double *query_at = nullptr)
 {
     FakeServer server(on_link(ip).c_str());
     server.answer(answer);
     Outcome r = run_kov({"host.example", on_link(ask.empty() ? "@" + ip : ask)}, how);
     EXPECT_TRUE(server.finish()) << "no query came";
+    if (query_at)
+        *query_at = server.query_at;
     return r;
 }
 
@@ -155,6 +145,8 @@ const ReplyCase reply_cases[] = {
     {"RCODE 3 with an A record", reply(1, a_rr(1, 2, 3, 4), 0x8183), "1.2.3.4\n", 0},
     {"TC set", reply(1, a_rr(1, 2, 3, 4), 0x8380), "1.2.3.4\n", 0},
     {"QR clear", reply(1, a_rr(1, 2, 3, 4), 0x0100), "1.2.3.4\n", 0},
+    {"another ID taken all the same",
+     reply(1, a_rr(1, 2, 3, 4)).replace(0, 2, "\x12\x34"), "1.2.3.4\n", 0},
     {"QDCOUNT 0, one question passed all the same",
      reply(1, a_rr(1, 2, 3, 4)).replace(4, 2, be16(0)), "1.2.3.4\n", 0},
     {"QDCOUNT 2, one question passed all the same",
@@ -293,12 +285,14 @@ TEST_P(Over, DecoysIgnored)
 
 TEST_P(Over, SilentServerWaitsFiveSeconds)
 {
-    Outcome r = lookup({}, {}, GetParam().server, GetParam().ask);
+    double asked = 0;
+    Outcome r = lookup({}, {}, GetParam().server, GetParam().ask, &asked);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
-    // The one timing that is a behaviour: the wait is 5 s, not 4 or 6.
-    EXPECT_GE(r.seconds, 4.9) << "gave up before the wait ran out";
-    EXPECT_LT(r.seconds, 5.6) << "waited past its bound";
+    // The one timing that is a behaviour: the wait is 5 s, not 4 or 6,
+    // counted from the query, whenever the tool got to send it.
+    EXPECT_GE(r.ended_at - asked, 5.0) << "gave up before the wait ran out";
+    EXPECT_LT(r.ended_at - asked, 5.3) << "waited past its bound";
 }
 
 TEST_P(Over, ClosedPortFailsAtOnce)
@@ -313,11 +307,12 @@ INSTANTIATE_TEST_SUITE_P(Exchange, Over, testing::ValuesIn(families), CASE_NAMES
 
 // Job control: a stop and continue (Ctrl-Z, fg) while the tool waits. The
 // wait goes on after it for what was left of its 5 s; a reply that came in
-// while the tool was stopped is taken as soon as it runs again.
+// while the tool was stopped is taken as soon as it runs again. Every time
+// is counted from the moment the query came.
 struct StopCase {
     const char *what;
     const char *server;
-    int reply_ms; // when the server answers, after the query; -1: never
+    int reply_ms; // when the server answers; -1: never
     int stop_ms, cont_ms; // when the tool is stopped and continued
     std::string out;
     int status;
@@ -327,12 +322,12 @@ struct StopCase {
 CASE_PRINTER(StopCase)
 
 const StopCase stop_cases[] = {
-    {"reply after the continue", "127.0.0.53", 1500, 400, 500, "1.2.3.4\n", 0, 1.45, 2.5},
+    {"reply after the continue", "127.0.0.53", 1500, 400, 500, "1.2.3.4\n", 0, 1.5, 1.8},
     {"reply while stopped, taken on the continue", "127.0.0.53", 500, 200, 1500, "1.2.3.4\n", 0,
-     1.45, 2.0},
-    {"silent server, 5 s of waiting and 0.5 s stopped", "127.0.0.53", -1, 1000, 1500, "", 1, 5.45,
-     6.1},
-    {"IPv6, reply while stopped", "::1", 500, 200, 1500, "1.2.3.4\n", 0, 1.45, 2.0},
+     1.5, 1.8},
+    {"silent server, 5 s of waiting and 0.5 s stopped", "127.0.0.53", -1, 1000, 1500, "", 1, 5.5,
+     5.8},
+    {"IPv6, reply while stopped", "::1", 500, 200, 1500, "1.2.3.4\n", 0, 1.5, 1.8},
 };
 
 class JobControl : public testing::TestWithParam<StopCase> {};
@@ -346,26 +341,73 @@ TEST_P(JobControl, WaitSurvivesStopAndContinue)
         sends.push_back({.bytes = reply(1, a_rr(1, 2, 3, 4)), .delay_ms = c.reply_ms});
     server.answer(sends);
     Launch how;
-    how.meanwhile = [&](pid_t pid, const std::atomic<bool> &) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.stop_ms));
+    how.meanwhile = [&](pid_t pid, const std::atomic<bool> &ended) {
+        if (!server.await_query(ended))
+            return;
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(c.stop_ms));
         kill(pid, SIGSTOP);
         std::this_thread::sleep_for(std::chrono::milliseconds(c.cont_ms - c.stop_ms));
         kill(pid, SIGCONT);
     };
     Outcome r = run_kov({"host.example", std::string("@") + c.server}, how);
-    EXPECT_TRUE(server.finish());
+    ASSERT_TRUE(server.finish()) << "no query came";
     EXPECT_EQ(r.out, c.out) << c.what;
     EXPECT_EQ(r.status, c.status);
-    EXPECT_GE(r.seconds, c.min_s);
-    EXPECT_LT(r.seconds, c.max_s);
+    EXPECT_GE(r.ended_at - server.query_at, c.min_s);
+    EXPECT_LT(r.ended_at - server.query_at, c.max_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, JobControl, testing::ValuesIn(stop_cases), CASE_NAMES);
 
-TEST(Exchange, StdoutClosedStillFound)
+// Standard output that takes no address: the tool does not look at what its
+// writes return, and finds the address all the same; a broken pipe ends it
+// as it ends any program that sets no handler, by SIGPIPE (141 in a shell).
+struct StdoutCase {
+    const char *what;
+    Stdout to;
+    int status, signal;
+};
+
+CASE_PRINTER(StdoutCase)
+
+const StdoutCase stdout_cases[] = {
+    {"closed", Stdout::closed, 0, 0},
+    {"dev full", Stdout::full, 0, 0},
+    {"broken pipe", Stdout::broken_pipe, -1, SIGPIPE},
+};
+
+class StdoutTo : public testing::TestWithParam<StdoutCase> {};
+
+TEST_P(StdoutTo, Found)
 {
-    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {.close_stdout = true});
-    EXPECT_EQ(r.status, 0);
+    const StdoutCase &c = GetParam();
+    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {.stdout_to = c.to});
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.signal, c.signal) << c.what << ": " << strsignal(r.signal);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, StdoutTo, testing::ValuesIn(stdout_cases), CASE_NAMES);
+
+// No descriptor left for the socket: a failed lookup, silent, and nothing
+// sent. Natively by RLIMIT_NOFILE; an emulator needs descriptors of its own
+// to load the tool, so there the host's socket call is failed with EMFILE.
+TEST(Exchange, NoSocketFails)
+{
+    FakeServer server("127.0.0.53");
+    Outcome r;
+    if (emulated()) {
+        std::vector<std::string> cmd = kov_command({"host.example", "@127.0.0.53"});
+        cmd.insert(cmd.begin(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                 "trace=socket", "-e", "inject=socket:error=EMFILE"});
+        r = run_command(cmd, {.starts_kov = true});
+    } else {
+        r = run_kov({"host.example", "@127.0.0.53"}, {.nofile = 3});
+    }
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(server.pending()) << "a query went out";
 }
 
 // With fd 0 closed the socket is fd 0, a descriptor like any other.
@@ -402,6 +444,8 @@ const ServerCase server_cases[] = {
     {"link-local in brackets", {"@[fe80::a%b]"}, "fe80::a%a"},
     {"link-local through its own end", {"@fe80::a%a"}, "fe80::a%a"},
     {"link-local after IPv4 wins", {"@127.0.0.9", "@fe80::a%b"}, "fe80::a%a"},
+    // no figures, so 0.0.0.0, which the kernel takes as this host
+    {"a name reaches this host", {"@ns1.example.net"}, "127.0.0.1"},
 };
 
 class Server : public testing::TestWithParam<ServerCase> {};

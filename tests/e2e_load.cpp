@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "support.h"
 
@@ -10,11 +12,16 @@ namespace {
 
 const std::string decoy = reply(1, a_rr(6, 6, 6, 6));
 
+// `each` decoys from each of three other senders, taking turns, gap_us
+// between one datagram and the next.
 std::vector<Send> storm(int each, int gap_us)
 {
-    return {{decoy, "127.0.0.53", 5353, each, gap_us},
-            {decoy, "127.0.0.54", 53, each, gap_us},
-            {decoy, "127.0.0.55", 5354, each, gap_us}};
+    std::vector<Send> sends;
+    for (int i = 0; i < each; i++)
+        for (auto [ip, port] : {std::pair{"127.0.0.53", 5353}, std::pair{"127.0.0.54", 53},
+                                std::pair{"127.0.0.55", 5354}})
+            sends.push_back({decoy, ip, port, 1, gap_us});
+    return sends;
 }
 
 TEST(Load, RealReplyTakenThroughADecoyStorm)
@@ -36,14 +43,15 @@ TEST(Load, RealReplyTakenThroughADecoyStorm)
 TEST(Load, StormDoesNotStretchTheWait)
 {
     FakeServer server("127.0.0.53");
-    server.answer(storm(3000, 2000)); // about 7 s of decoys, no reply
+    server.answer(storm(3000, 700)); // about 7 s of decoys, no reply
     Outcome r = run_kov({"host.example", "@127.0.0.53"});
-    server.finish();
+    ASSERT_TRUE(server.finish()) << "no query came";
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 1);
     std::printf("gave up after %.2f s under the storm\n", r.seconds);
-    EXPECT_GE(r.seconds, 4.5);
-    EXPECT_LT(r.seconds, 6.5) << "the decoys stretched the wait";
+    double waited = r.ended_at - server.query_at;
+    EXPECT_GE(waited, 5.0);
+    EXPECT_LT(waited, 5.3) << "the decoys stretched the wait";
 }
 
 } // namespace

@@ -26,11 +26,8 @@ Calls then(Calls calls, const Calls &more)
 
 const Calls exit_only = {"exit"};
 const Calls one_write = {"write", "exit"};
-// The exchange, up to the close that ends it; a wait that runs out reads
-// nothing.
-const Calls exchange = {"socket", "connect", "sendto", "ppoll", "recvfrom", "close"};
+// A wait that runs out reads nothing.
 const Calls timed_out = {"socket", "connect", "sendto", "ppoll", "close"};
-const Calls one_address = then(Calls(8, "write"), exit_only);
 
 // What the scripted server does; "unrouted" runs against the default
 // server in this namespace, which has no route to it.
@@ -52,9 +49,9 @@ const Case cases[] = {
     {"version", {"-v"}, none, one_write},
     {"usage", {"+short", "A"}, none, one_write},
     {"name refused", {"a..b", ns}, none, one_write},
-    {"answered", {"host.example", ns}, answers, then(exchange, one_address)},
-    {"answered over IPv6", {"host.example", "@::1"}, answers, then(exchange, one_address), "::1"},
-    {"closed port", {"host.example", "@127.0.0.99"}, none, then(exchange, exit_only)},
+    {"answered", {"host.example", ns}, answers, lookup_calls},
+    {"answered over IPv6", {"host.example", "@::1"}, answers, lookup_calls, "::1"},
+    {"closed port", {"host.example", "@127.0.0.99"}, none, then(exchange_calls, exit_only)},
     {"silent server, after the wait", {"host.example", ns}, silent, then(timed_out, exit_only)},
     {"no route", {"host.example"}, unrouted, {"socket", "connect", "close", "exit"}},
 };
@@ -99,7 +96,7 @@ TEST_P(Trace, Calls)
     if (c.server == silent)
         server.answer({});
     Outcome r;
-    EXPECT_EQ(system_calls(c.args, &r), c.calls) << c.what;
+    EXPECT_TRUE(calls_match(system_calls(c.args, &r), c.calls)) << c.what;
     if (c.server == answers)
         EXPECT_EQ(r.out, "1.2.3.4\n");
 }

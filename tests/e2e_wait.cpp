@@ -1,6 +1,7 @@
 // The bound on the wait for a reply, whatever signals come: 5 s of the
-// tool's own waiting, not counting time it spends stopped. Under an
-// emulator, which may start an interrupted wait over, within 10 s.
+// tool's own waiting from the query, not counting time it spends stopped.
+// Under an emulator, whose wait a signal may break off, at most 5 s after
+// the first signal.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs f once at each whole second from the start, the first after one
-// second, until the run has ended or `times` have gone by.
+// Runs f once at each whole second from now, the first after one second,
+// until the run has ended or `times` have gone by.
 void every_second(const std::atomic<bool> &ended, int times, const std::function<void()> &f)
 {
     auto start = std::chrono::steady_clock::now();
@@ -38,17 +39,18 @@ struct Case {
     std::vector<int> ignored; // signals it inherits as ignored
     int signal;             // sent every second to its process group; 0: none
     bool stops;             // stopped for 0.2 s at every whole second
-    double min_s, max_s;    // when the run ends, natively
+    double min_s, max_s;    // when the run ends after the query, natively
     double emulated_max_s;  // when it ends at the latest under an emulator
 };
 
 CASE_PRINTER(Case)
 
 const Case cases[] = {
-    {"ignored SIGINT every second", false, {SIGINT}, SIGINT, false, 4.9, 5.8, 10.8},
-    {"ignored SIGHUP every second", false, {SIGHUP}, SIGHUP, false, 4.9, 5.8, 10.8},
-    {"SIGWINCH every second under strace", true, {}, SIGWINCH, false, 4.9, 5.8, 10.8},
-    {"stopped for 0.2 s every second", false, {}, 0, true, 5.5, 6.8, 6.8},
+    // (an ignored SIGHUP or SIGQUIT takes the same path)
+    {"ignored SIGINT every second", false, {SIGINT}, SIGINT, false, 5.0, 5.3, 6.3},
+    {"SIGWINCH every second under strace", true, {}, SIGWINCH, false, 5.0, 5.3, 6.3},
+    // five stops of 0.2 s come before the 5 s of waiting are done
+    {"stopped for 0.2 s every second", false, {}, 0, true, 5.9, 6.4, 6.6},
 };
 
 class Wait : public testing::TestWithParam<Case> {};
@@ -60,7 +62,10 @@ TEST_P(Wait, BoundedAgainstASilentServer)
     server.answer({});
     Launch how;
     how.ignored = c.ignored;
+    how.starts_kov = true;
     how.meanwhile = [&](pid_t pid, const std::atomic<bool> &ended) {
+        if (!server.await_query(ended))
+            return;
         every_second(ended, 12, [&] {
             if (c.signal != 0)
                 kill(-pid, c.signal);
@@ -80,11 +85,12 @@ TEST_P(Wait, BoundedAgainstASilentServer)
     } else {
         r = run_kov(args, how);
     }
-    EXPECT_TRUE(server.finish()) << "no query came";
+    ASSERT_TRUE(server.finish()) << "no query came";
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_GE(r.seconds, c.min_s) << c.what << ": gave up before the wait ran out";
-    EXPECT_LT(r.seconds, emulated() ? c.emulated_max_s : c.max_s)
+    double waited = r.ended_at - server.query_at;
+    EXPECT_GE(waited, c.min_s) << c.what << ": gave up before the wait ran out";
+    EXPECT_LT(waited, emulated() ? c.emulated_max_s : c.max_s)
         << c.what << ": the signals stretched the wait";
 }
 

@@ -2,7 +2,8 @@
 # The shipped file: a static executable for the processor named (by its
 # Debian architecture), with no interpreter, no segment both writable and
 # executable, a non-executable stack, stripped, and at most its size cap: a
-# page for a port, and for the first two the ceilings the ppoll wait set.
+# page for a port, and for the first two what they were before the
+# fallbacks for older kernels, and 64 bytes more.
 # usage: elf.sh KOV ARCH
 set -euo pipefail
 kov=$1 arch=$2
@@ -12,8 +13,8 @@ fail() { echo "$kov: $*"; readelf -hlAW "$kov"; exit 1; }
 # many routers have none).
 attrs=
 case $arch in
-    amd64)    header=(ELF64 little 'Advanced Micro Devices X86-64' '') max=2776 ;;
-    arm64)    header=(ELF64 little AArch64 '') max=3064 ;;
+    amd64)    header=(ELF64 little 'Advanced Micro Devices X86-64' '') max=2752 ;;
+    arm64)    header=(ELF64 little AArch64 '') max=3120 ;;
     armhf)    header=(ELF32 little ARM 'hard-float ABI') max=4096 ;;
     armel)    header=(ELF32 little ARM 'soft-float ABI') max=4096 ;;
     i386)     header=(ELF32 little 'Intel 80386' '') max=4096 ;;

@@ -1,5 +1,6 @@
 // encode_qname and build_query: the bytes that go on the wire, and the names
-// that must never get there.
+// that must never get there. (That nothing is written past qwire is the
+// query fuzzer's to find, under ASan.)
 #include <gtest/gtest.h>
 
 #include "names.h"
@@ -67,54 +68,22 @@ const Case cases[] = {
      }(), ""},
 };
 
+// The encoding, and for a name that is taken the whole query around it.
 class Encode : public testing::TestWithParam<Case> {};
 
 TEST_P(Encode, Bytes)
 {
     const Case &c = GetParam();
-    EXPECT_EQ(encode(c.text), c.expect) << c.what;
+    std::string encoded = encode(c.text);
+    EXPECT_EQ(encoded, c.expect) << c.what;
+    if (c.expect.empty())
+        return;
+    unsigned long n = kov::build_query(encoded.size());
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(kov::pkt), n), query_header + c.expect + a_in)
+        << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, Encode, testing::ValuesIn(cases),
                          CASE_NAMES);
-
-TEST(Encode, NeverWritesPastTheEncoding)
-{
-    // A refusal may leave partial labels in qwire, but never past byte 255.
-    std::memset(kov::qwire, 0xAA, sizeof kov::qwire);
-    std::string s = n253 + "zz";
-    std::memcpy(kov::name, s.c_str(), s.size() + 1);
-    EXPECT_EQ(kov::encode_qname(), 0u);
-    EXPECT_EQ(kov::qwire[255], 0xAA);
-}
-
-std::string query(const std::string &text)
-{
-    std::string q = encode(text);
-    unsigned long n = kov::build_query(q.size());
-    return std::string(reinterpret_cast<char *>(kov::pkt), n);
-}
-
-
-TEST(BuildQuery, HostExample)
-{
-    std::string q = query("host.example");
-    ASSERT_EQ(q.size(), 30u);
-    EXPECT_EQ(q, query_header + wire({"host", "example"}) + a_in);
-    EXPECT_EQ(query("host.example."), q);
-}
-
-TEST(BuildQuery, Root)
-{
-    EXPECT_EQ(query(""), query_header + std::string(1, '\0') + a_in);
-    EXPECT_EQ(query(".").size(), 17u);
-}
-
-TEST(BuildQuery, LongestName)
-{
-    std::string q = query(n253);
-    ASSERT_EQ(q.size(), 271u);
-    EXPECT_EQ(q, query_header + wire({l63, l63, l63, l61}) + a_in);
-}
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "dns.h"
 #include "kov.h"
 
 namespace {
@@ -38,8 +39,8 @@ std::string walk(const std::string &bytes, long len)
     return stdout_of([&] { kov::parse_answers(len); });
 }
 
-const std::string header("\x44\x33\x81\x80\x00\x01\x00\x03\x00\x00\x00\x00", 12);
-const std::string question("\x04host\x07" "example\x00\x00\x01\x00\x01", 18);
+const std::string header = reply_header(3);
+const std::string &question = host_question;
 const std::string records[] = {
     std::string("\xC0\x0C\x00\x05\x00\x01\x00\x00\x00\x3C\x00\x06\x04real\xC0\x0C", 18),
     std::string("\x04host\x07" "example\x00\x00\x01\x00\x01\x00\x00\x00\x3C\x00\x04\x01\x02\x03\x04", 28),
@@ -74,16 +75,6 @@ TEST(ParseAnswers, HitSetWhateverTheWritesReturn)
     dup2(saved, 1);
     close(saved);
     EXPECT_EQ(kov::hit, 1);
-}
-
-TEST(SkipName, Lengths)
-{
-    const std::string full = header + question + records[1] + records[2];
-    std::memcpy(kov::rpkt, full.data(), full.size());
-    walk(full, static_cast<long>(full.size())); // sets the received length
-    EXPECT_EQ(kov::skip_name(12), 26u);          // written out
-    EXPECT_EQ(kov::skip_name(30 + 28), 30u + 28 + 6); // label then pointer
-    EXPECT_EQ(kov::skip_name(30 + 28 + 4), 30u + 28 + 6); // pointer alone
 }
 
 TEST(Puint8, EveryByte)

@@ -2,6 +2,7 @@
 // processor. The entry and the system calls are in the processor's own unit.
 #include "kov.h"
 #include "sys.h"
+#include "version.h"
 
 namespace kov {
 
@@ -20,8 +21,7 @@ static const char umsg[] = "usage: kov [+short] [A] name [@ns]\n";
 static const unsigned long ulen = sizeof umsg - 1;
 // The version names the processor the tool was built for: the build sets
 // KOV_CPU to it, as uname -m names it ("x86_64", "armv7l", ...).
-static const char vmsg[] = "drelk-kov 3.0 pure VEK " KOV_CPU " Linux \u00b7 A +short"
-                           " \u00b7 NO children \u00b7 QUIRN/BROFT/DRUMVOKE\n";
+static const char vmsg[] = KOV_VERSION_TEXT(KOV_CPU);
 static const unsigned long vlen = sizeof vmsg - 1;
 static_assert(ulen == 35 && vlen == 81 + sizeof KOV_CPU - 1);
 

@@ -1,13 +1,10 @@
 // 32-bit MIPS Linux system calls, the o32 ABI: "syscall" with the number in
 // v0, the first four arguments in a0 to a3 and the fifth and sixth on the
 // stack, at 16 and 20 bytes above sp (the caller leaves the 16 below them
-// for a0 to a3). The result is in v0; a failure is flagged by a3 set, with
-// a positive error number in v0, which the wrapper negates so that the
-// shared code sees -4095 to -1 as on every processor. The kernel may change
+// for a0 to a3). The result is in v0, a failure flagged by a3 (the calls
+// that both MIPS ABIs share are in mips_common.h). The kernel may change
 // at, v1, t0 to t9, hi and lo. Included through sys.h only.
 #pragma once
-
-#include "mips_socket.h"
 
 namespace kov {
 
@@ -23,25 +20,6 @@ enum : long { enosys = 89 };
 
 #define KOV_SYSCALL_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", \
                              "$15", "$24", "$25", "hi", "lo", "memory"
-
-// Two routines of their own, since every call site would otherwise hold
-// the instruction and the negation: one for calls of up to three arguments
-// and one for up to six. The number comes after the arguments, so that
-// each argument is already in its register when the routine is called.
-// The kernel reads no register beyond a call's own arguments.
-[[gnu::noinline]] static long syscall3(long a, long b, long c, long n)
-{
-    register long v0 asm("$2") = n;
-    register long a0 asm("$4") = a;
-    register long a1 asm("$5") = b;
-    register long a2 asm("$6") = c;
-    register long a3 asm("$7");
-    asm volatile("syscall"
-                 : "+r"(v0), "=r"(a3)
-                 : "r"(a0), "r"(a1), "r"(a2)
-                 : KOV_SYSCALL_CLOBBERS);
-    return a3 != 0 ? -v0 : v0;
-}
 
 // The fifth and sixth go into the 32 bytes the call makes below sp: room
 // for a0 to a3, then them, sp kept 8-byte aligned.
@@ -64,29 +42,8 @@ enum : long { enosys = 89 };
     return a3 != 0 ? -v0 : v0;
 }
 
-static inline long sys1(long n, long a)
-{
-    return syscall3(a, 0, 0, n);
-}
-
-static inline long sys3(long n, long a, long b, long c)
-{
-    return syscall3(a, b, c, n);
-}
-
-static inline long sys5(long n, long a, long b, long c, long d, long e)
-{
-    return syscall6(a, b, c, d, e, 0, n);
-}
-
-static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
-{
-    return syscall6(a, b, c, d, e, f, n);
-}
-
-#undef KOV_SYSCALL_CLOBBERS
-
 } // namespace kov
 
+#include "mips_common.h"
 #include "time32.h"
 #include "sockets.h"
