@@ -1,6 +1,6 @@
 // The system-call numbers of Linux's generic table (asm-generic/unistd.h),
-// which the newer processors share instead of a table of their own: arm64
-// and riscv64 here. Included by their headers only.
+// which the newer processors share instead of a table of their own: arm64,
+// riscv64 and loongarch64 here. Included by their headers only.
 #pragma once
 
 namespace kov {
