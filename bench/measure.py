@@ -18,7 +18,7 @@ PROCESSORS = [line.split()[0:1] + line.split()[2:3] + line.split()[5:6]
               for line in open("processors") if not line.startswith("#")]
 FLOOR = os.path.abspath("build/bench/floor")
 RTT = os.path.abspath("build/bench/rtt")
-OUT = "bench/results.md"
+OUT = "bench/README.md"
 tmp = tempfile.mkdtemp(prefix="kov-bench-")
 
 def cmd_for(tool, server=SERVER, name=NAME):
@@ -191,10 +191,9 @@ table("kov's cost as the reply grows (scripted server, one A record each)",
       [[str(n), str(30 + 16 * n), str(r["lines"]), format(r["ins"], ","), str(r["calls"])]
        for n, r in scale.items()])
 text = "\n".join(out).rstrip("\n") + "\n"
-open(OUT, "w").write(text)
-# the same tables in the README, between its bench markers
-readme = open("README.md").read()
+# the tables go between the bench markers of OUT, whose other text stays
+page = open(OUT).read()
 start, end = "<!-- bench: written by bench/run -->\n", "<!-- end bench -->"
-a, b = readme.index(start) + len(start), readme.index(end)
-open("README.md", "w").write(readme[:a] + text.replace("### ", "#### ") + readme[b:])
+a, b = page.index(start) + len(start), page.index(end)
+open(OUT, "w").write(page[:a] + text + page[b:])
 print(text)

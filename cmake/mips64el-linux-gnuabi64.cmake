@@ -3,4 +3,6 @@
 #   cmake -S . -B build-mips64el --toolchain cmake/mips64el-linux-gnuabi64.cmake
 set(KOV_TRIPLE mips64el-linux-gnuabi64)
 set(CMAKE_SYSTEM_PROCESSOR mips64)
+# The processor baseline: MIPS64r2.
+set(CMAKE_CXX_FLAGS_INIT "-march=mips64r2")
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)

@@ -1,31 +1,38 @@
 #!/usr/bin/env bash
 # The shipped file: a static executable for the processor named (by its
-# uname -m), with no interpreter, no segment both writable and executable,
-# a non-executable stack, stripped, and at most its size cap: a page for a
-# port, and for the first two the ceilings the ppoll wait set.
-# usage: elf.sh KOV UNAME
+# Debian architecture), with no interpreter, no segment both writable and
+# executable, a non-executable stack, stripped, and at most its size cap: a
+# page for a port, and for the first two what they were before the
+# fallbacks for older kernels, and 64 bytes more.
+# usage: elf.sh KOV ARCH
 set -euo pipefail
-kov=$1 cpu=$2
-fail() { echo "$kov: $*"; readelf -hlW "$kov"; exit 1; }
-# ELF class, byte order, machine, and what the flags must say.
-case $cpu in
-    x86_64)   header=(ELF64 little 'Advanced Micro Devices X86-64' '') max=2776 ;;
-    aarch64)  header=(ELF64 little AArch64 '') max=3064 ;;
-    armv7l)   header=(ELF32 little ARM 'hard-float ABI') max=4096 ;;
-    armv5tel) header=(ELF32 little ARM 'soft-float ABI') max=4096 ;;
-    i686)     header=(ELF32 little 'Intel 80386' '') max=4096 ;;
-    ppc64le)  header=(ELF64 little PowerPC64 abiv2) max=4096 ;;
+kov=$1 arch=$2
+fail() { echo "$kov: $*"; readelf -hlAW "$kov"; exit 1; }
+# ELF class, byte order, machine, what the flags must say and what the
+# processor's attributes must (32-bit MIPS: no FPU asked for, as the cores of
+# many routers have none).
+attrs=
+case $arch in
+    amd64)    header=(ELF64 little 'Advanced Micro Devices X86-64' '') max=2752 ;;
+    arm64)    header=(ELF64 little AArch64 '') max=3120 ;;
+    armhf)    header=(ELF32 little ARM 'hard-float ABI') max=4096 ;;
+    armel)    header=(ELF32 little ARM 'soft-float ABI') max=4096 ;;
+    i386)     header=(ELF32 little 'Intel 80386' '') max=4096 ;;
+    ppc64el)  header=(ELF64 little PowerPC64 abiv2) max=4096 ;;
     s390x)    header=(ELF64 big 'IBM S/390' '') max=4096 ;;
     riscv64)  header=(ELF64 little RISC-V '') max=4096 ;;
-    mips64)   header=(ELF64 little 'MIPS R3000' '') max=4096 ;;
-    mips)     header=(ELF32 little 'MIPS R3000' o32) max=4096 ;;
-    *) fail "unknown processor $cpu" ;;
+    mips64el) header=(ELF64 little 'MIPS R3000' '') max=4096 ;;
+    mipsel)   header=(ELF32 little 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
+    mips)     header=(ELF32 big 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
+    loong64)  header=(ELF64 little LoongArch 'DOUBLE-FLOAT, OBJ-v1') max=4096 ;;
+    *) fail "unknown processor $arch" ;;
 esac
 h=$(readelf -hW "$kov")
-grep -qE "^ +Class: +${header[0]}\$" <<<"$h" || fail "not ${header[0]}, as $cpu is"
-grep -qE "^ +Data: +2's complement, ${header[1]} endian\$" <<<"$h" || fail "not ${header[1]}-endian, as $cpu is"
-grep -qE "^ +Machine: +${header[2]}\$" <<<"$h" || fail "not built for $cpu"
+grep -qE "^ +Class: +${header[0]}\$" <<<"$h" || fail "not ${header[0]}, as $arch is"
+grep -qE "^ +Data: +2's complement, ${header[1]} endian\$" <<<"$h" || fail "not ${header[1]}-endian, as $arch is"
+grep -qE "^ +Machine: +${header[2]}\$" <<<"$h" || fail "not built for $arch"
 grep -E '^ +Flags: ' <<<"$h" | grep -qF "${header[3]}" || fail "its flags lack ${header[3]}"
+[ -z "$attrs" ] || readelf -AW "$kov" | grep -qxF "$attrs" || fail "its attributes lack $attrs"
 ph=$(readelf -lW "$kov")
 grep -q 'Elf file type is EXEC' <<<"$ph" || fail "not a static executable"
 ! grep -qE '^ +(INTERP|DYNAMIC) ' <<<"$ph" || fail "asks for a dynamic loader"
@@ -35,4 +42,4 @@ grep -E '^ +GNU_STACK ' <<<"$ph" | grep -qv 'E ' || fail "has an executable stac
 size=$(stat -c %s "$kov")
 [ "$size" -le "$max" ] || fail "is $size bytes, over $max"
 ! readelf -SW "$kov" | grep -q '\.symtab' || fail "is not stripped"
-echo "$kov: $cpu, $size bytes, static, W^X, stack not executable"
+echo "$kov: $arch, $size bytes, static, W^X, stack not executable"

@@ -128,12 +128,14 @@ released=$(layers --override-arch "$architecture" ${variant:+--override-variant 
     fail "$platform: the Containerfile built by hand gives the layers $mine, the release $released"
 echo "$platform: the Containerfile built by hand gives the release's layer, $released"
 
-# The README's pick of a binary by uname -m, for each processor's name there.
-pick=$(grep -o 'case $(uname -m) in .* esac' README.md | sed 's/\$(uname -m)/$1/')
+# The README's pick of a binary by uname -m, for each processor's name there;
+# where it reads the byte order from /bin/sh's ELF header (uname -m says mips
+# in both), it reads that platform's released binary instead.
+pick=$(grep -o 'case $(uname -m) in .* esac' README.md | sed 's/\$(uname -m)/$1/g; s|/bin/sh|"$2"|g')
 for row in "${rows[@]}"; do
     read -r name _platform _arch _emulator machine <<<"$row"
-    [ "$(bash -c "$pick" bash "$machine")" = "$name" ] ||
-        fail "the README picks '$(bash -c "$pick" bash "$machine")' for $machine, not $name"
+    picked=$(bash -c "$pick" bash "$machine" "$out/kov-3.0-linux-$name")
+    [ "$picked" = "$name" ] || fail "the README picks '$picked' for $machine, not $name"
 done
 echo "the README's uname -m pick: right for every platform released"
 

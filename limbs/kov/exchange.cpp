@@ -15,13 +15,6 @@ enum : long { nanoseconds = 1000000000 }; // in a second
 // it.
 enum : long { wait_seconds = 5 };
 
-// What is left of the wait, a struct timespec that ppoll counts down in
-// place: a signal that breaks the wait off (a stop and continue, one that a
-// tracer sees) restarts it with only what is left, and time spent stopped is
-// not counted. Set when the wait begins: a buffer with a value at start
-// would cost the file a page of its own.
-static long wait_left[2];
-
 // The IPv4 server's socket address, made from ns_ip: sin_family, sin_port
 // 53 in network order, the address, zeros.
 static void make_ipv4_address()
@@ -35,28 +28,45 @@ static void make_ipv4_address()
 // A wait that the kernel restarts by itself (a stop and continue, a signal
 // that a tracer sees) never comes back here. One that comes back with
 // -eintr, as an emulator's may, and that may not have counted wait_left
-// down, is bounded by the clock: the first such return fixes the end at the
-// whole second before now plus what is left, and each later one waits only
-// until then. So the clock is read only on that path, and under any signals
-// the wait ends at most 5 s after the first. True when a datagram is there.
+// down, is bounded by the clock: the first such return fixes the end at
+// now plus what is left, and each later one waits only until then. So the
+// clock is read only on that path, and under any signals the wait ends at
+// most 5 s after the first. A clock that cannot be read ends the wait. True
+// when a datagram is there.
 static bool wait_for_reply(long fd)
 {
     struct {
         int fd;
         short events, revents;
     } poll_fd = {static_cast<int>(fd), pollin, 0};
-    wait_left[0] = wait_seconds;
-    long end = 0; // CLOCK_MONOTONIC seconds; 0 until a signal came
+    // What is left of the wait, a struct timespec that ppoll counts down in
+    // place: a signal that breaks the wait off (a stop and continue, one
+    // that a tracer sees) restarts it with only what is left, and time spent
+    // stopped is not counted.
+    long wait_left[2] = {wait_seconds, 0};
+    // CLOCK_MONOTONIC, seconds and nanoseconds; end[0] is 0 until a signal
+    // came, and never after: the end is at least 5 s after the boot.
+    long end[2] = {0, 0};
     long ready;
-    while ((ready = sys5(nr_ppoll, reinterpret_cast<long>(&poll_fd), 1,
-                         reinterpret_cast<long>(wait_left), 0, 0)) == -eintr) {
+    while ((ready = sys_ppoll(&poll_fd, 1, wait_left)) == -eintr) {
         long now[2];
-        sys3(nr_clock_gettime, clock_monotonic, reinterpret_cast<long>(now), 0);
-        if (end == 0)
-            end = now[0] + wait_left[0];
-        // from now to the whole second end: both parts in range
-        wait_left[0] = end - 1 - now[0];
-        wait_left[1] = nanoseconds - 1 - now[1];
+        if (sys_clock_gettime(clock_monotonic, now) < 0)
+            return false;
+        if (end[0] == 0) {
+            end[0] = now[0] + wait_left[0];
+            end[1] = now[1] + wait_left[1];
+            if (end[1] >= nanoseconds) {
+                end[1] -= nanoseconds;
+                end[0]++;
+            }
+        }
+        // from now to the end, the nanoseconds borrowing a second
+        wait_left[0] = end[0] - now[0];
+        wait_left[1] = end[1] - now[1];
+        if (wait_left[1] < 0) {
+            wait_left[1] += nanoseconds;
+            wait_left[0]--;
+        }
         if (wait_left[0] < 0)
             return false; // the end has passed
     }
@@ -76,20 +86,17 @@ long do_udp(unsigned long query_len)
         addr = sa;
         addr_len = sizeof sa;
     }
-    long fd = sys3(nr_socket, family_of(addr), sock_dgram, 0);
+    long fd = sys_socket(family_of(addr), sock_dgram, 0);
     if (fd < 0)
         return 0;
     long len = 0;
     // The receive does not block: ppoll has said a datagram is there, and
     // should it have been dropped since (a bad checksum), the wait must not
     // go on past its bound.
-    if (sys3(nr_connect, fd, reinterpret_cast<long>(addr), addr_len) >= 0 &&
-        sys6(nr_sendto, fd, reinterpret_cast<long>(pkt),
-             static_cast<long>(query_len), 0, reinterpret_cast<long>(addr),
-             addr_len) >= 0 &&
+    if (sys_connect(fd, addr, addr_len) >= 0 &&
+        sys_sendto(fd, pkt, static_cast<long>(query_len), 0, addr, addr_len) >= 0 &&
         wait_for_reply(fd))
-        len = sys6(nr_recvfrom, fd, reinterpret_cast<long>(rpkt), sizeof rpkt,
-                   msg_dontwait, 0, 0);
+        len = sys_recvfrom(fd, rpkt, sizeof rpkt, msg_dontwait);
     sys1(nr_close, fd);
     return len > 0 ? len : 0;
 }

@@ -3,27 +3,50 @@
 // result from -4095 to -1 is a negated error number; callers only test it
 // with < 0. The instruction, the registers and the numbers are the
 // processor's own, in the header named after it; the code that calls them
-// is the same on every processor.
+// is the same on every processor. The header also gives the calls the
+// exchange makes, sys_ppoll to sys_recvfrom, with whatever fallback the
+// processor's kernels need.
 #pragma once
 
-#if defined(__x86_64__)
+// Each branch names the processor's row in the file processors by its
+// Debian architecture, KOV_PROCESSOR: the build reads it from here to pick
+// the row, so that the compiler, not the machine, says what is built.
+#if defined(__x86_64__) && defined(__LP64__)
+#define KOV_PROCESSOR amd64
 #include "arch/x86_64.h"
-#elif defined(__aarch64__)
+#elif defined(__aarch64__) && defined(__AARCH64EL__)
+#define KOV_PROCESSOR arm64
 #include "arch/aarch64.h"
+#elif defined(__arm__) && defined(__ARM_EABI__) && defined(__ARM_PCS_VFP)
+#define KOV_PROCESSOR armhf
+#include "arch/arm.h"
 #elif defined(__arm__) && defined(__ARM_EABI__)
+#define KOV_PROCESSOR armel
 #include "arch/arm.h"
 #elif defined(__i386__)
+#define KOV_PROCESSOR i386
 #include "arch/i386.h"
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__) && _CALL_ELF == 2
+#define KOV_PROCESSOR ppc64el
 #include "arch/ppc64le.h"
 #elif defined(__s390x__)
+#define KOV_PROCESSOR s390x
 #include "arch/s390x.h"
 #elif defined(__riscv) && __riscv_xlen == 64
+#define KOV_PROCESSOR riscv64
 #include "arch/riscv64.h"
-#elif defined(__mips__) && _MIPS_SIM == _ABIO32
+#elif defined(__mips__) && _MIPS_SIM == _ABIO32 && defined(__MIPSEL__)
+#define KOV_PROCESSOR mipsel
 #include "arch/mips.h"
-#elif defined(__mips__) && _MIPS_SIM == _ABI64
+#elif defined(__mips__) && _MIPS_SIM == _ABI64 && defined(__MIPSEL__)
+#define KOV_PROCESSOR mips64el
 #include "arch/mips64.h"
+#elif defined(__mips__) && _MIPS_SIM == _ABIO32 && defined(__MIPSEB__)
+#define KOV_PROCESSOR mips
+#include "arch/mips.h"
+#elif defined(__loongarch__) && __loongarch_grlen == 64
+#define KOV_PROCESSOR loong64
+#include "arch/loongarch64.h"
 #else
 #error "kov is not ported to this processor (see the file processors)"
 #endif

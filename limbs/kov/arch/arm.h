@@ -6,11 +6,13 @@
 namespace kov {
 
 // ppoll and clock_gettime are the 32-bit-time calls, whose struct timespec
-// is two native longs as the shared code lays it out (the _time64 ones take
-// two 64-bit fields).
+// is two native longs as the shared code lays it out; the _time64 ones,
+// which take two 64-bit fields, are for kernels without them (time32.h).
 enum : long { nr_exit = 1, nr_write = 4, nr_close = 6, nr_clock_gettime = 263,
               nr_socket = 281, nr_connect = 283, nr_sendto = 290,
-              nr_recvfrom = 292, nr_ppoll = 336 };
+              nr_recvfrom = 292, nr_ppoll = 336, nr_clock_gettime64 = 403,
+              nr_ppoll_time64 = 414 };
+enum : long { enosys = 38 };
 enum : long { sock_dgram = 2 };
 
 static inline long sys1(long n, long a)
@@ -54,3 +56,6 @@ static inline long sys5(long n, long a, long b, long c, long d, long e)
 }
 
 } // namespace kov
+
+#include "time32.h"
+#include "sockets.h"

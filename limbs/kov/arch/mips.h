@@ -1,48 +1,30 @@
 // 32-bit MIPS Linux system calls, the o32 ABI: "syscall" with the number in
 // v0, the first four arguments in a0 to a3 and the fifth and sixth on the
 // stack, at 16 and 20 bytes above sp (the caller leaves the 16 below them
-// for a0 to a3). The result is in v0; a failure is flagged by a3 set, with
-// a positive error number in v0, which the wrapper negates so that the
-// shared code sees -4095 to -1 as on every processor. The kernel may change
+// for a0 to a3). The result is in v0, a failure flagged by a3 (the calls
+// that both MIPS ABIs share are in mips_common.h). The kernel may change
 // at, v1, t0 to t9, hi and lo. Included through sys.h only.
 #pragma once
-
-#include "mips_socket.h"
 
 namespace kov {
 
 // ppoll and clock_gettime are the 32-bit-time calls, whose struct timespec
-// is two native longs as the shared code lays it out (the _time64 ones take
-// two 64-bit fields).
+// is two native longs as the shared code lays it out; the _time64 ones,
+// which take two 64-bit fields, are for kernels without them (time32.h).
+// ENOSYS is 89 on MIPS, not 38 (asm/errno.h).
 enum : long { nr_exit = 4001, nr_write = 4004, nr_close = 4006,
               nr_connect = 4170, nr_recvfrom = 4176, nr_sendto = 4180,
-              nr_socket = 4183, nr_clock_gettime = 4263, nr_ppoll = 4302 };
+              nr_socket = 4183, nr_clock_gettime = 4263, nr_ppoll = 4302,
+              nr_clock_gettime64 = 4403, nr_ppoll_time64 = 4414 };
+enum : long { enosys = 89 };
 
 #define KOV_SYSCALL_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", \
                              "$15", "$24", "$25", "hi", "lo", "memory"
 
-static inline long sys3(long n, long a, long b, long c)
-{
-    register long v0 asm("$2") = n;
-    register long a0 asm("$4") = a;
-    register long a1 asm("$5") = b;
-    register long a2 asm("$6") = c;
-    register long a3 asm("$7");
-    asm volatile("syscall"
-                 : "+r"(v0), "=r"(a3)
-                 : "r"(a0), "r"(a1), "r"(a2)
-                 : KOV_SYSCALL_CLOBBERS);
-    return a3 != 0 ? -v0 : v0;
-}
-
-static inline long sys1(long n, long a)
-{
-    return sys3(n, a, 0, 0);
-}
-
 // The fifth and sixth go into the 32 bytes the call makes below sp: room
 // for a0 to a3, then them, sp kept 8-byte aligned.
-static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
+[[gnu::noinline]] static long syscall6(long a, long b, long c, long d, long e, long f,
+                                       long n)
 {
     register long v0 asm("$2") = n;
     register long a0 asm("$4") = a;
@@ -60,11 +42,8 @@ static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
     return a3 != 0 ? -v0 : v0;
 }
 
-static inline long sys5(long n, long a, long b, long c, long d, long e)
-{
-    return sys6(n, a, b, c, d, e, 0);
-}
-
-#undef KOV_SYSCALL_CLOBBERS
-
 } // namespace kov
+
+#include "mips_common.h"
+#include "time32.h"
+#include "sockets.h"

@@ -1,12 +1,9 @@
 // 64-bit MIPS Linux system calls, the n64 ABI: "syscall" with the number in
-// v0, the arguments in a0 to a5 ($4 to $9), the result in v0. A failure is
-// flagged by a3 set, with a positive error number in v0, which the wrapper
-// negates so that the shared code sees -4095 to -1 as on every processor.
+// v0, the arguments in a0 to a5 ($4 to $9), the result in v0, a failure
+// flagged by a3 (the calls that both MIPS ABIs share are in mips_common.h).
 // The kernel may change at, v1, $10 to $15, $24, $25, hi and lo. n64 has a
 // number table of its own. Included through sys.h only.
 #pragma once
-
-#include "mips_socket.h"
 
 namespace kov {
 
@@ -14,7 +11,11 @@ enum : long { nr_write = 5001, nr_close = 5003, nr_socket = 5040,
               nr_connect = 5041, nr_sendto = 5043, nr_recvfrom = 5044,
               nr_exit = 5058, nr_clock_gettime = 5222, nr_ppoll = 5261 };
 
-static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
+#define KOV_SYSCALL_CLOBBERS "$1", "$3", "$10", "$11", "$12", "$13", "$14", "$15", "$24", \
+                             "$25", "hi", "lo", "memory"
+
+[[gnu::noinline]] static long syscall6(long a, long b, long c, long d, long e, long f,
+                                       long n)
 {
     register long v0 asm("$2") = n;
     register long a0 asm("$4") = a;
@@ -26,25 +27,12 @@ static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
     asm volatile("syscall"
                  : "+r"(v0), "+r"(a3)
                  : "r"(a0), "r"(a1), "r"(a2), "r"(a4), "r"(a5)
-                 : "$1", "$3", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25",
-                   "hi", "lo", "memory");
+                 : KOV_SYSCALL_CLOBBERS);
     return a3 != 0 ? -v0 : v0;
 }
 
-// Every register counts the same here, so fewer arguments are six with 0s.
-static inline long sys1(long n, long a)
-{
-    return sys6(n, a, 0, 0, 0, 0, 0);
-}
-
-static inline long sys3(long n, long a, long b, long c)
-{
-    return sys6(n, a, b, c, 0, 0, 0);
-}
-
-static inline long sys5(long n, long a, long b, long c, long d, long e)
-{
-    return sys6(n, a, b, c, d, e, 0);
-}
-
 } // namespace kov
+
+#include "mips_common.h"
+#include "time64.h"
+#include "sockets.h"

@@ -69,3 +69,6 @@ static inline long sys5(long n, long a, long b, long c, long d, long e)
 #undef KOV_SC_CLOBBERS
 
 } // namespace kov
+
+#include "time64.h"
+#include "sockets.h"

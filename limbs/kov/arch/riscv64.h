@@ -51,3 +51,6 @@ static inline long sys5(long n, long a, long b, long c, long d, long e)
 }
 
 } // namespace kov
+
+#include "time64.h"
+#include "sockets.h"

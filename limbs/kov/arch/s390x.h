@@ -9,7 +9,8 @@ namespace kov {
 
 enum : long { nr_exit = 1, nr_write = 4, nr_close = 6, nr_clock_gettime = 260,
               nr_ppoll = 302, nr_socket = 359, nr_connect = 362, nr_sendto = 369,
-              nr_recvfrom = 371 };
+              nr_recvfrom = 371, nr_socketcall = 102 };
+enum : long { enosys = 38 };
 enum : long { sock_dgram = 2 };
 
 static inline long sys1(long n, long a)
@@ -52,4 +53,21 @@ static inline long sys5(long n, long a, long b, long c, long d, long e)
     return sys6(n, a, b, c, d, e, 0);
 }
 
+// The call numbered n with its six arguments in a block (socketcall.h),
+// loaded into r2 to r7 by one instruction.
+static inline long sys_args(long n, const long (&args)[6])
+{
+    register long r1 asm("r1") = n;
+    register long r2 asm("r2");
+    asm volatile("lmg %%r2, %%r7, %2\n\t"
+                 "svc 0"
+                 : "=&r"(r2)
+                 : "r"(r1), "Q"(args)
+                 : "r3", "r4", "r5", "r6", "r7", "memory");
+    return r2;
+}
+
 } // namespace kov
+
+#include "time64.h"
+#include "socketcall.h"

@@ -53,3 +53,6 @@ static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
 }
 
 } // namespace kov
+
+#include "time64.h"
+#include "sockets.h"

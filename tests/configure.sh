@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The processor a build is for comes from its compiler, not from the
+# machine: each row configures kov from the sources in $1 with a uname on
+# PATH that names another machine and the compiler given (a 32-bit userland
+# on a 64-bit kernel, and the like), builds it, and checks the unit that is
+# compiled, the processor its version text names and the package's
+# architecture. A compiler that is no processor's stops the configure with
+# a message that names the file processors. Run in a network namespace of
+# its own: it runs each kov built (-v, which sends nothing).
+# usage: tests/configure.sh SOURCE_DIR
+set -euo pipefail
+src=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# uname -m as the machine named in $KOV_FAKE_MACHINE; the rest as it is.
+mkdir "$work/bin"
+cat >"$work/bin/uname" <<'FAKE'
+#!/bin/sh
+case "$*" in
+-m|-p) echo "$KOV_FAKE_MACHINE" ;;
+*) exec /usr/bin/uname "$@" ;;
+esac
+FAKE
+chmod +x "$work/bin/uname"
+
+# The emulator that runs a Debian architecture's kov here (processors).
+emulator_of() {
+    awk -v arch="$1" '!/^#/ && $1 == arch { if ($6 != "-") print $6 }' "$src/processors"
+}
+
+# machine (uname -m)  compiler  flags  package  unit  version text's processor
+rows='
+x86_64   i686-linux-gnu-g++          -      i386     i386     i686
+mips64   mipsel-linux-gnu-g++        -      mipsel   mips     mips
+aarch64  arm-linux-gnueabihf-g++     -      armhf    arm      armv7l
+armv7l   arm-linux-gnueabi-g++       -      armel    arm      armv5tel
+i686     x86_64-linux-gnu-g++        -      amd64    x86_64   x86_64
+x86_64   aarch64-linux-gnu-g++       -      arm64    aarch64  aarch64
+mips     mips64el-linux-gnuabi64-g++ -      mips64el mips64   mips64
+x86_64   g++                 -U__x86_64__   -        -        -
+'
+
+# One row, in its own folder; its log in $work/<n>.log, the last line saying
+# what was wrong.
+row() {
+    local n=$1 machine=$2 cxx=$3 flags=$4 deb=$5 unit=$6 cpu=$7
+    local dir=$work/build-$n
+    [ "$flags" != - ] || flags=
+    if ! PATH="$work/bin:$PATH" KOV_FAKE_MACHINE=$machine CXX=$cxx CXXFLAGS=$flags \
+            cmake -S "$src" -B "$dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$dir.configure" 2>&1; then
+        if [ "$deb" = - ] && tr -s ' \n' '  ' <"$dir.configure" | grep -q "no processor in the file processors"; then
+            echo "stopped, naming processors"
+            return
+        fi
+        cat "$dir.configure"
+        echo "the configure failed"
+        return 1
+    fi
+    if [ "$deb" = - ]; then
+        echo "configured with a compiler that is no processor's"
+        return 1
+    fi
+    cmake --build "$dir" >/dev/null
+    local units
+    units=$(grep -o '"file": *"[^"]*/limbs/kov/arch/[a-z0-9_]*\.cpp"' "$dir/compile_commands.json" |
+        grep -v '/mem\.cpp"' | sed 's|.*/arch/||; s|\.cpp"||' | sort -u | tr '\n' ' ')
+    [ "$units" = "$unit " ] || { echo "compiled arch/ $units, not $unit"; return 1; }
+    local version
+    # shellcheck disable=SC2046
+    version=$($(emulator_of "$deb") "$dir/kov" -v)
+    case "$version" in
+    "drelk-kov 3.0 pure VEK $cpu Linux "*) ;;
+    *) echo "kov -v says: $version"; return 1 ;;
+    esac
+    (cd "$dir" && cpack -G DEB >/dev/null)
+    local got
+    got=$(dpkg-deb -f "$dir/kov_3.0_$deb.deb" Architecture 2>&1) || got="no kov_3.0_$deb.deb"
+    [ "$got" = "$deb" ] || { echo "the package is $got, not $deb"; return 1; }
+    echo "ok: $unit, $cpu, $deb"
+}
+
+n=0 ran=0 failed=0
+declare -a pids=() names=()
+while read -r machine cxx flags deb unit cpu; do
+    [ -n "$machine" ] || continue
+    n=$((n + 1))
+    if ! command -v "$cxx" >/dev/null; then
+        echo "$machine with $cxx: skipped, $cxx is not installed"
+        continue
+    fi
+    row "$n" "$machine" "$cxx" "$flags" "$deb" "$unit" "$cpu" >"$work/$n.log" 2>&1 &
+    pids+=($!) names+=("$n:$machine with $cxx $([ "$flags" = - ] || echo "$flags")")
+done <<<"$rows"
+for i in "${!pids[@]}"; do
+    ran=$((ran + 1))
+    if wait "${pids[$i]}"; then
+        echo "${names[$i]#*:}: $(tail -n 1 "$work/${names[$i]%%:*}.log")"
+    else
+        failed=$((failed + 1))
+        echo "${names[$i]#*:}: FAILED"
+        cat "$work/${names[$i]%%:*}.log"
+    fi
+done
+[ "$ran" -gt 0 ] || { echo "no compiler of any row is installed"; exit 77; }
+[ "$failed" -eq 0 ]

@@ -1,0 +1,498 @@
+// The first process of a test machine booted on a processor's own kernel:
+// it brings up lo, answers DNS on 127.0.0.1 and ::1, runs kov through one
+// table of cases, all at once, prints a line for each with its result and
+// how long it took, then powers the machine off. Built static with the
+// processor's cross compiler, beside kov in the machine's initramfs.
+//
+// Run as any other process (kov's path and the version file as arguments,
+// inside a network namespace with lo up) it runs the same table and exits
+// with the number of cases that failed.
+//
+// usage: init [KOV [VERSION-FILE]]   (default /kov and /version)
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/reboot.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The name the server answers, with this address; it never answers the
+// silent one. 127.0.0.2 has no server at all.
+const char found_name[] = "found.test";
+const char found_out[] = "192.0.2.53\n";
+const unsigned char found_addr[4] = {192, 0, 2, 53};
+
+// What the machine's own processes report in: this program's and the
+// kernel's. The filters below check it, since a call's number means
+// nothing without it.
+#if defined(__x86_64__)
+const unsigned audit_arch = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+const unsigned audit_arch = AUDIT_ARCH_I386;
+#elif defined(__aarch64__)
+const unsigned audit_arch = AUDIT_ARCH_AARCH64;
+#elif defined(__arm__) && defined(__ARMEB__)
+const unsigned audit_arch = AUDIT_ARCH_ARMEB;
+#elif defined(__arm__)
+const unsigned audit_arch = AUDIT_ARCH_ARM;
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const unsigned audit_arch = AUDIT_ARCH_PPC64LE;
+#elif defined(__s390x__)
+const unsigned audit_arch = AUDIT_ARCH_S390X;
+#elif defined(__riscv) && __riscv_xlen == 64
+const unsigned audit_arch = AUDIT_ARCH_RISCV64;
+#elif defined(__mips__) && _MIPS_SIM == _ABI64 && defined(__MIPSEL__)
+const unsigned audit_arch = AUDIT_ARCH_MIPSEL64;
+#elif defined(__mips__) && _MIPS_SIM == _ABI64
+const unsigned audit_arch = AUDIT_ARCH_MIPS64;
+#elif defined(__mips__) && defined(__MIPSEL__)
+const unsigned audit_arch = AUDIT_ARCH_MIPSEL;
+#elif defined(__mips__)
+const unsigned audit_arch = AUDIT_ARCH_MIPS;
+#elif defined(__loongarch64)
+const unsigned audit_arch = AUDIT_ARCH_LOONGARCH64;
+#else
+#error "no audit architecture for this processor"
+#endif
+
+// The calls a kernel built without the 32-bit time calls lacks, of those a
+// wait or a clock could use. Only the 32-bit processors have them (and
+// the _time64 calls beside them).
+const std::vector<long> time32_calls = {
+#ifdef __NR_clock_gettime64
+    __NR_ppoll, __NR_clock_gettime, __NR_clock_nanosleep, __NR_pselect6,
+#ifdef __NR_nanosleep
+    __NR_nanosleep,
+#endif
+#endif
+};
+
+// The direct socket calls, which Linux before 4.3 lacks on i386 and s390x,
+// where socketcall alone makes them.
+const std::vector<long> socket_calls = {
+#if defined(__i386__) || defined(__s390x__)
+    __NR_socket, __NR_socketpair, __NR_bind, __NR_connect, __NR_listen,
+    __NR_accept4, __NR_getsockopt, __NR_setsockopt, __NR_getsockname,
+    __NR_getpeername, __NR_sendto, __NR_sendmsg, __NR_recvfrom, __NR_recvmsg,
+    __NR_shutdown,
+#endif
+};
+
+double now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Sleeps until the monotonic clock reads `at`, whatever interrupts it.
+void sleep_until(double at)
+{
+    timespec t;
+    t.tv_sec = static_cast<time_t>(at);
+    t.tv_nsec = static_cast<long>((at - static_cast<double>(t.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+[[noreturn]] void die(const char *what)
+{
+    std::printf("init: %s: %s\n", what, std::strerror(errno));
+    std::fflush(stdout);
+    _exit(125);
+}
+
+// As the machine's first process the kernel may have found no console to
+// give it; then it mounts devtmpfs and opens the console itself.
+void open_console()
+{
+    if (fcntl(1, F_GETFD) != -1)
+        return;
+    mkdir("/dev", 0755);
+    mount("devtmpfs", "/dev", "devtmpfs", 0, nullptr);
+    int fd = open("/dev/console", O_RDWR);
+    if (fd < 0)
+        _exit(125);
+    for (int i = 0; i < 3; i++)
+        if (fd != i)
+            dup2(fd, i);
+}
+
+void bring_up_lo()
+{
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq ifr{};
+    std::strcpy(ifr.ifr_name, "lo");
+    if (s < 0 || ioctl(s, SIOCGIFFLAGS, &ifr) != 0)
+        die("lo");
+    ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
+    if (ioctl(s, SIOCSIFFLAGS, &ifr) != 0)
+        die("lo up");
+    close(s);
+}
+
+// ---- the name server
+
+int bound(int family, const char *address)
+{
+    int s = socket(family, SOCK_DGRAM, 0);
+    if (s < 0)
+        die("server socket");
+    sockaddr_storage a{};
+    socklen_t len;
+    if (family == AF_INET) {
+        auto *v4 = reinterpret_cast<sockaddr_in *>(&a);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(53);
+        inet_pton(AF_INET, address, &v4->sin_addr);
+        len = sizeof *v4;
+    } else {
+        int on = 1;
+        setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        auto *v6 = reinterpret_cast<sockaddr_in6 *>(&a);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(53);
+        inet_pton(AF_INET6, address, &v6->sin6_addr);
+        len = sizeof *v6;
+    }
+    if (bind(s, reinterpret_cast<sockaddr *>(&a), len) != 0)
+        die(address);
+    return s;
+}
+
+// The query's name as dotted text, or "" where it is not a plain query of
+// one question; `end` is where its question ends.
+std::string query_name(const unsigned char *q, size_t n, size_t &end)
+{
+    if (n < 12 || (q[2] & 0x80) || q[4] != 0 || q[5] != 1)
+        return "";
+    std::string name;
+    size_t i = 12;
+    while (i < n && q[i] != 0) {
+        size_t label = q[i];
+        if (label > 63 || i + 1 + label >= n)
+            return "";
+        if (!name.empty())
+            name += '.';
+        name.append(reinterpret_cast<const char *>(q + i + 1), label);
+        i += 1 + label;
+    }
+    if (i + 5 > n)
+        return "";
+    end = i + 5; // the root label, type and class
+    return name;
+}
+
+// One A record for found.test; nothing for any other name.
+void answer(int s)
+{
+    unsigned char q[512];
+    sockaddr_storage from;
+    socklen_t from_len = sizeof from;
+    ssize_t got = recvfrom(s, q, sizeof q, 0, reinterpret_cast<sockaddr *>(&from), &from_len);
+    size_t end = 0;
+    if (got <= 0 || query_name(q, static_cast<size_t>(got), end) != found_name)
+        return;
+    std::string r(reinterpret_cast<char *>(q), end);
+    r[2] = static_cast<char>(0x81); // a response, recursion desired
+    r[3] = static_cast<char>(0x80); // and available, no error
+    r[7] = 1;                       // one answer
+    r[8] = r[9] = r[10] = r[11] = 0;
+    const unsigned char rr[] = {0xc0, 12, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4};
+    r.append(reinterpret_cast<const char *>(rr), sizeof rr);
+    r.append(reinterpret_cast<const char *>(found_addr), 4);
+    sendto(s, r.data(), r.size(), 0, reinterpret_cast<sockaddr *>(&from), from_len);
+}
+
+// The server, in a process of its own until it is killed. Both sockets are
+// bound before this returns, so no case can start before the server.
+pid_t start_server()
+{
+    pollfd fds[2] = {{bound(AF_INET, "127.0.0.1"), POLLIN, 0},
+                     {bound(AF_INET6, "::1"), POLLIN, 0}};
+    pid_t pid = fork();
+    if (pid != 0) {
+        close(fds[0].fd);
+        close(fds[1].fd);
+        return pid;
+    }
+    for (;;) {
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        for (pollfd &f : fds)
+            if (f.revents & POLLIN)
+                answer(f.fd);
+    }
+}
+
+// ---- the cases
+
+enum class Pressure { none, sigint, stop };
+
+struct Case {
+    const char *what;
+    std::vector<const char *> args;
+    std::string out; // what kov prints, all of it
+    int status;
+    double at_least, at_most; // seconds
+    Pressure pressure;
+    const std::vector<long> *failing; // calls that fail with ENOSYS
+};
+
+const std::vector<long> none;
+
+// Every call named fails with ENOSYS; any other call runs.
+void install_filter(const std::vector<long> &calls)
+{
+    std::vector<sock_filter> prog = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (size_t i = 0; i < calls.size(); i++) {
+        // each test jumps to the last instruction, the failure
+        auto skip = static_cast<unsigned char>(calls.size() - i);
+        prog.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(calls[i]), skip, 0));
+    }
+    prog.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    prog.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS));
+    sock_fprog fprog = {static_cast<unsigned short>(prog.size()), prog.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) != 0)
+        die("seccomp");
+}
+
+// Signals kov at every whole second of its run, and kills it at 15 s.
+[[noreturn]] void press(pid_t kov, double started, Pressure pressure)
+{
+    for (int second = 1; second < 15; second++) {
+        sleep_until(started + second);
+        if (pressure == Pressure::sigint) {
+            kill(kov, SIGINT);
+        } else if (pressure == Pressure::stop) {
+            kill(kov, SIGSTOP);
+            sleep_until(started + second + 0.2);
+            kill(kov, SIGCONT);
+        }
+    }
+    sleep_until(started + 15);
+    kill(kov, SIGKILL);
+    _exit(0);
+}
+
+std::string quoted(const std::string &s)
+{
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '\n')
+            q += "\\n";
+        else if (c == '"' || c == '\\')
+            q += std::string("\\") + c;
+        else
+            q += c;
+    }
+    return q + "\"";
+}
+
+// Runs one case and returns its line: ok or FAIL, the time, what it is,
+// and for a failure what differed.
+std::string run_case(const char *kov, const Case &c)
+{
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        die("pipe");
+    double started = now();
+    pid_t pid = fork();
+    if (pid < 0)
+        die("fork");
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        if (c.pressure == Pressure::sigint)
+            signal(SIGINT, SIG_IGN);
+        std::vector<const char *> argv = {kov};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.push_back(nullptr);
+        if (!c.failing->empty())
+            install_filter(*c.failing);
+        execv(kov, const_cast<char *const *>(argv.data()));
+        _exit(127);
+    }
+    close(out[1]);
+    pid_t presser = fork();
+    if (presser == 0)
+        press(pid, started, c.pressure);
+    std::string got;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            got.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    double seconds = now() - started;
+    kill(presser, SIGKILL);
+    waitpid(presser, nullptr, 0);
+
+    std::string wrong;
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status))
+        wrong += " killed by signal " + std::to_string(WTERMSIG(status)) + ";";
+    else if (code != c.status)
+        wrong += " status " + std::to_string(code) + ", not " + std::to_string(c.status) + ";";
+    if (got != c.out)
+        wrong += " printed " + quoted(got) + ", not " + quoted(c.out) + ";";
+    if (seconds < c.at_least || seconds > c.at_most) {
+        char range[64];
+        std::snprintf(range, sizeof range, " took %.2f s, not %.1f-%.1f s;", seconds, c.at_least,
+                      c.at_most);
+        wrong += range;
+    }
+    char head[64];
+    std::snprintf(head, sizeof head, "%-4s %6.2f s  ", wrong.empty() ? "ok" : "FAIL", seconds);
+    std::string line = head + std::string(c.what);
+    if (!wrong.empty())
+        line += ":" + wrong.substr(0, wrong.size() - 1);
+    return line;
+}
+
+std::string read_file(const char *path)
+{
+    std::string text;
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        die(path);
+    int ch;
+    while ((ch = std::fgetc(f)) != EOF)
+        text += static_cast<char>(ch);
+    std::fclose(f);
+    return text;
+}
+
+std::vector<Case> cases(const std::string &version)
+{
+    const std::vector<const char *> found4 = {found_name, "@127.0.0.1"};
+    const std::vector<const char *> found6 = {found_name, "@::1"};
+    const std::vector<const char *> silent = {"silent.test", "@127.0.0.1"};
+    std::vector<Case> table = {
+        {"lookup over IPv4", found4, found_out, 0, 0, 4, Pressure::none, &none},
+        {"lookup over IPv6", found6, found_out, 0, 0, 4, Pressure::none, &none},
+        {"version text", {"-v"}, version, 0, 0, 4, Pressure::none, &none},
+        {"closed port", {found_name, "@127.0.0.2"}, "", 1, 0, 4, Pressure::none, &none},
+        {"silent server", silent, "", 1, 4.9, 5.8, Pressure::none, &none},
+        {"silent server, SIGINT ignored and sent every second", silent, "", 1, 4.9, 5.8,
+         Pressure::sigint, &none},
+        {"silent server, stopped for 0.2 s at every whole second", silent, "", 1, 5.5, 6.8,
+         Pressure::stop, &none},
+    };
+    if (!time32_calls.empty()) {
+        table.push_back({"lookup, the 32-bit time calls failing", found4, found_out, 0, 0, 4,
+                         Pressure::none, &time32_calls});
+        table.push_back({"silent server, the 32-bit time calls failing", silent, "", 1, 4.9, 5.8,
+                         Pressure::none, &time32_calls});
+    }
+    if (!socket_calls.empty()) {
+        table.push_back({"lookup over IPv4, the direct socket calls failing", found4, found_out, 0,
+                         0, 4, Pressure::none, &socket_calls});
+        table.push_back({"lookup over IPv6, the direct socket calls failing", found6, found_out, 0,
+                         0, 4, Pressure::none, &socket_calls});
+    }
+    return table;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool machine = getpid() == 1;
+    if (machine) {
+        open_console();
+        bring_up_lo();
+    }
+    const char *kov = argc > 1 ? argv[1] : "/kov";
+    const std::string version = read_file(argc > 2 ? argv[2] : "/version");
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    utsname uts;
+    uname(&uts);
+    std::printf("on Linux %s (%s), %ld-byte pages\n", uts.release, uts.machine,
+                sysconf(_SC_PAGESIZE));
+    pid_t server = start_server();
+    std::vector<Case> table = cases(version);
+    // Every case at once, each run and timed by a process of its own that
+    // hands its line back through a pipe; the lines are printed in order.
+    std::vector<int> lines;
+    std::vector<pid_t> runners;
+    for (const Case &c : table) {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0)
+            die("pipe");
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(p[0]);
+            std::string line = run_case(kov, c) + "\n";
+            if (write(p[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                _exit(125);
+            _exit(0);
+        }
+        close(p[1]);
+        lines.push_back(p[0]);
+        runners.push_back(pid);
+    }
+    int failed = 0;
+    for (size_t i = 0; i < table.size(); i++) {
+        std::string line;
+        char buf[512];
+        ssize_t n;
+        while ((n = read(lines[i], buf, sizeof buf)) > 0)
+            line.append(buf, static_cast<size_t>(n));
+        close(lines[i]);
+        waitpid(runners[i], nullptr, 0);
+        if (line.compare(0, 3, "ok ") != 0)
+            failed++;
+        if (line.empty())
+            line = std::string("FAIL ") + table[i].what + ": its runner died\n";
+        std::fputs(line.c_str(), stdout);
+    }
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    std::printf("kernel cases: %zu passed, %d failed\n", table.size() - static_cast<size_t>(failed),
+                failed);
+    if (!machine)
+        return failed;
+    sync();
+    reboot(RB_POWER_OFF);
+    // A machine that cannot power off resets; qemu -no-reboot ends there.
+    reboot(RB_AUTOBOOT);
+    for (;;)
+        pause();
+}
