@@ -5,10 +5,18 @@
 # on a 64-bit kernel, and the like), builds it, and checks the unit that is
 # compiled, the processor its version text names and the package's
 # architecture. A compiler that is no processor's stops the configure with
-# a message that names the file processors. Run in a network namespace of
-# its own: it runs each kov built (-v, which sends nothing).
+# a message that names the file processors. A row whose compiler or
+# emulator is not installed is skipped (tests/run's lint and cross stages
+# install them). It runs each kov built (-v, which sends nothing), in a
+# network namespace of its own: where the machine has more than loopback,
+# it starts itself again in a new one.
 # usage: tests/configure.sh SOURCE_DIR
 set -euo pipefail
+if ip -o link show | grep -qv ': lo:'; then
+    userns=()
+    [ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
+    exec unshare --net "${userns[@]}" -- "$0" "$@"
+fi
 src=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,6 +41,7 @@ emulator_of() {
 rows='
 x86_64   i686-linux-gnu-g++          -      i386     i386     i686
 mips64   mipsel-linux-gnu-g++        -      mipsel   mips     mips
+mips64   mips-linux-gnu-g++          -      mips     mips     mips
 aarch64  arm-linux-gnueabihf-g++     -      armhf    arm      armv7l
 armv7l   arm-linux-gnueabi-g++       -      armel    arm      armv5tel
 i686     x86_64-linux-gnu-g++        -      amd64    x86_64   x86_64
@@ -85,8 +94,11 @@ declare -a pids=() names=()
 while read -r machine cxx flags deb unit cpu; do
     [ -n "$machine" ] || continue
     n=$((n + 1))
-    if ! command -v "$cxx" >/dev/null; then
-        echo "$machine with $cxx: skipped, $cxx is not installed"
+    runner=$cxx
+    [ "$deb" = - ] || runner="$cxx $(emulator_of "$deb")"
+    missing=$(for p in $runner; do command -v "$p" >/dev/null || echo "$p"; done)
+    if [ -n "$missing" ]; then
+        echo "$machine with $cxx: skipped, not installed:" $missing
         continue
     fi
     row "$n" "$machine" "$cxx" "$flags" "$deb" "$unit" "$cpu" >"$work/$n.log" 2>&1 &

@@ -35,10 +35,9 @@ static void make_ipv4_address()
 // when a datagram is there.
 static bool wait_for_reply(long fd)
 {
-    struct {
-        int fd;
-        short events, revents;
-    } poll_fd = {static_cast<int>(fd), pollin, 0};
+    // A struct pollfd, whose fields only the kernel reads and writes.
+    // cppcheck-suppress unusedStructMember
+    struct { int fd; short events, revents; } poll_fd = {static_cast<int>(fd), pollin, 0};
     // What is left of the wait, a struct timespec that ppoll counts down in
     // place: a signal that breaks the wait off (a stop and continue, one
     // that a tracer sees) restarts it with only what is left, and time spent
