@@ -1,8 +1,8 @@
 // The server argument over any text, against the C library's reader: an
 // IPv6 address exactly where inet_pton takes one (with the brackets and the
-// zone kov adds), a dotted quad before a ":", or else the lenient IPv4
-// reading; never a read past the NUL (the text sits in a heap block of its
-// exact size).
+// zone kov adds), a dotted quad before a ":", a refusal for a host name that
+// begins with a figure or a dot, or else the lenient IPv4 reading; never a
+// read past the NUL (the text sits in a heap block of its exact size).
 #include <arpa/inet.h>
 
 #include <cstdint>
@@ -15,8 +15,8 @@
 namespace {
 
 // The lenient IPv4 reading: figures modulo 256, a dot passed over,
-// anything else stops.
-void lenient(const std::string &t, unsigned char octets[4])
+// anything else stops. Returns where it stopped.
+size_t lenient(const std::string &t, unsigned char octets[4])
 {
     size_t i = 0;
     for (int k = 0; k < 4; k++) {
@@ -26,6 +26,7 @@ void lenient(const std::string &t, unsigned char octets[4])
         if (i < t.size() && t[i] == '.')
             i++;
     }
+    return i;
 }
 
 // Whether t is an IPv6 server: the address, its zone and its scope id.
@@ -64,7 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(text, data, len);
     text[len] = 0;
     std::string t(text, len);
+    // parse_ipv4 alone: the lenient reading of any text, and where it stops
+    unsigned char octets[4];
+    size_t stopped = lenient(t, octets);
+    if (kov::parse_ipv4(text) != text + stopped || memcmp(octets, kov::ns_ip, 4) != 0)
+        abort();
     memset(kov::sa6, 0, sizeof kov::sa6);
+    memset(kov::ns_ip, 0xEE, sizeof kov::ns_ip);
     bool ok = kov::parse_ns(text);
     free(text);
 
@@ -85,8 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort(); // refused: not an address, and no dotted quad before the ":"
         return 0;
     }
-    unsigned char octets[4];
-    lenient(t, octets);
+    bool figure_first = !t.empty() && ((t[0] >= '0' && t[0] <= '9') || t[0] == '.');
+    bool letter = false;
+    for (char c : t)
+        letter = letter || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (colon == std::string::npos && figure_first && letter) {
+        if (ok)
+            abort(); // refused: a host name, which the lenient reading would misread
+        return 0;
+    }
     if (!ok || kov::sa6[0] == 10 || memcmp(octets, kov::ns_ip, 4) != 0)
         abort();
     return 0;

@@ -39,6 +39,8 @@ const Case usage_cases[] = {
     {"no name", {"+short", "A", "@127.0.0.53"}},
     {"only A", {"A"}},
     {"64 KiB of one-byte labels", {name_of_64k, "@127.0.0.53"}},
+    {"254 characters encode past 255 bytes", {l63 + "." + l63 + "." + l63 + "." + l61 + "z",
+                                               "@127.0.0.53"}},
     {"over 255 characters, a dot at the 254th", {long_name_dot_at_254, "@127.0.0.53"}},
     {"64-byte label", {std::string(64, 'x') + ".example", "@127.0.0.53"}},
     {"leading dot", {".a", "@127.0.0.53"}},
@@ -55,6 +57,10 @@ const Case usage_cases[] = {
     {"one colon, then a group", {"host.example", "@:1"}},
     {"two numbers and a port", {"host.example", "@1.2:53"}},
     {"bad server before a good one", {"host.example", "@1.2:53", "@127.0.0.53"}},
+    {"a host name that begins with a figure", {"host.example", "@9gag.com"}},
+    {"figures and dots, then a word", {"host.example", "@8.8.example"}},
+    {"a letter among the figures", {"host.example", "@1e100.net"}},
+    {"a host name after a good server", {"host.example", "@127.0.0.53", "@127.0.0.53x"}},
 };
 
 class Usage : public testing::TestWithParam<Case> {};

@@ -46,8 +46,15 @@ const QueryCase query_cases[] = {
     {"AAAA is a name", {"AAAA"}, query_header + wire({"AAAA"}) + a_in},
     {"root", {"."}, query_header + wire({}) + a_in},
     {"case and backslash kept", {"HoSt.a\\.b"}, query_header + wire({"HoSt", "a\\", "b"}) + a_in},
+    {"bytes past 127 kept", {"h\xC3\xA9.example"},
+     query_header + wire({"h\xC3\xA9", "example"}) + a_in},
     {"253 characters", {l63 + "." + l63 + "." + l63 + "." + l61},
      query_header + wire({l63, l63, l63, l61}) + a_in},
+    {"254 characters, the last a trailing dot", {l63 + "." + l63 + "." + l63 + "." + l61 + "."},
+     query_header + wire({l63, l63, l63, l61}) + a_in},
+    {"-h is a name", {"-h"}, query_header + wire({"-h"}) + a_in},
+    {"--help is a name", {"--help"}, query_header + wire({"--help"}) + a_in},
+    {"--version is a name", {"--version"}, query_header + wire({"--version"}) + a_in},
 };
 
 class Query : public testing::TestWithParam<QueryCase> {};
@@ -143,10 +150,14 @@ const ReplyCase reply_cases[] = {
     {"ANCOUNT below the records", reply(1, a_rr(1, 2, 3, 4) + a_rr(5, 6, 7, 8)),
      "1.2.3.4\n", 0},
     {"RCODE 3 with an A record", reply(1, a_rr(1, 2, 3, 4), 0x8183), "1.2.3.4\n", 0},
+    {"NXDOMAIN", reply(0, "", 0x8183), "", 1},
+    {"SERVFAIL", reply(0, "", 0x8182), "", 1},
+    {"REFUSED", reply(0, "", 0x8185), "", 1},
     {"TC set", reply(1, a_rr(1, 2, 3, 4), 0x8380), "1.2.3.4\n", 0},
     {"QR clear", reply(1, a_rr(1, 2, 3, 4), 0x0100), "1.2.3.4\n", 0},
-    {"another ID taken all the same",
-     reply(1, a_rr(1, 2, 3, 4)).replace(0, 2, "\x12\x34"), "1.2.3.4\n", 0},
+    {"another ID and another question, taken all the same",
+     reply(1, a_rr(1, 2, 3, 4)).replace(0, 2, "\x12\x34").replace(13, 4, "evil"), "1.2.3.4\n",
+     0},
     {"QDCOUNT 0, one question passed all the same",
      reply(1, a_rr(1, 2, 3, 4)).replace(4, 2, be16(0)), "1.2.3.4\n", 0},
     {"QDCOUNT 2, one question passed all the same",
@@ -363,11 +374,13 @@ INSTANTIATE_TEST_SUITE_P(Exchange, JobControl, testing::ValuesIn(stop_cases), CA
 
 // Standard output that takes no address: the tool does not look at what its
 // writes return, and finds the address all the same; a broken pipe ends it
-// as it ends any program that sets no handler, by SIGPIPE (141 in a shell).
+// as it ends any program that sets no handler, by SIGPIPE (141 in a shell),
+// unless it inherits SIGPIPE ignored.
 struct StdoutCase {
     const char *what;
     Stdout to;
     int status, signal;
+    std::vector<int> ignored = {};
 };
 
 CASE_PRINTER(StdoutCase)
@@ -376,6 +389,7 @@ const StdoutCase stdout_cases[] = {
     {"closed", Stdout::closed, 0, 0},
     {"dev full", Stdout::full, 0, 0},
     {"broken pipe", Stdout::broken_pipe, -1, SIGPIPE},
+    {"broken pipe, SIGPIPE ignored", Stdout::broken_pipe, 0, 0, {SIGPIPE}},
 };
 
 class StdoutTo : public testing::TestWithParam<StdoutCase> {};
@@ -383,7 +397,7 @@ class StdoutTo : public testing::TestWithParam<StdoutCase> {};
 TEST_P(StdoutTo, Found)
 {
     const StdoutCase &c = GetParam();
-    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {.stdout_to = c.to});
+    Outcome r = lookup({{reply(1, a_rr(1, 2, 3, 4))}}, {.stdout_to = c.to, .ignored = c.ignored});
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.signal, c.signal) << c.what << ": " << strsignal(r.signal);
     EXPECT_EQ(r.err, "");
@@ -445,6 +459,7 @@ const ServerCase server_cases[] = {
     {"link-local in brackets", {"@[fe80::a%b]"}, "fe80::a%a"},
     {"link-local through its own end", {"@fe80::a%a"}, "fe80::a%a"},
     {"link-local after IPv4 wins", {"@127.0.0.9", "@fe80::a%b"}, "fe80::a%a"},
+    {"a # ends the address", {"@127.0.0.53#5353"}, "127.0.0.53"},
     // no figures, so 0.0.0.0, which the kernel takes as this host
     {"a name reaches this host", {"@ns1.example.net"}, "127.0.0.1"},
 };

@@ -20,6 +20,7 @@ namespace {
 struct Case {
     const char *text; // what follows the "@"
     std::array<unsigned char, 4> octets;
+    bool host_name = false; // which parse_ns refuses: a figure first, and a letter
 };
 
 const Case cases[] = {
@@ -30,7 +31,7 @@ const Case cases[] = {
     {"ns", {0, 0, 0, 0}},
     {"1..2", {1, 0, 2, 0}},
     {"1.2.3.4.5", {1, 2, 3, 4}},
-    {"1x2.3", {1, 0, 0, 0}},
+    {"1x2.3", {1, 0, 0, 0}, true},
     {".1.2.3", {0, 1, 2, 3}},
     {"1.2.3.", {1, 2, 3, 0}},
     {"4294967297", {1, 0, 0, 0}},
@@ -60,7 +61,9 @@ TEST_P(ParseIpv4, Octets)
     EXPECT_EQ(ns_ip(), c.octets) << "parse_ipv4 of @" << c.text;
     std::memset(kov::ns_ip, 0xEE, sizeof kov::ns_ip);
     ASSERT_TRUE(kov::parse_ns("::1"));
-    ASSERT_TRUE(kov::parse_ns(c.text)) << "@" << c.text;
+    ASSERT_EQ(kov::parse_ns(c.text), !c.host_name) << "@" << c.text;
+    if (c.host_name)
+        return;
     EXPECT_EQ(ns_ip(), c.octets) << "parse_ns of @" << c.text;
     EXPECT_NE(kov::sa6[0], AF_INET6) << "@::1 @" << c.text;
 }
@@ -159,6 +162,20 @@ const ServerCase server_cases[] = {
     {"dotted quad with a leading zero and a port", "010.0.0.1:53", refused, nullptr},
     {"colon alone", ":", refused, nullptr},
     {"brackets around IPv4, read as before", "[1.2.3.4]", ipv4, "0.0.0.0"},
+    {"a host name that begins with a figure", "9gag.com", refused, nullptr},
+    {"a host name of figures and dots, then a word", "8.8.example", refused, nullptr},
+    {"a host name with a letter among figures", "1e100.net", refused, nullptr},
+    {"a dot, then a letter", ".example", refused, nullptr},
+    {"a letter after a dotted quad", "192.0.2.1a", refused, nullptr},
+    {"an upper-case letter after figures", "10.0.0.1X", refused, nullptr},
+    {"a letter after another character", "192.0.2.1#x", refused, nullptr},
+    {"a host name that begins with a letter, read as before", "ns1.example.net", ipv4,
+     "0.0.0.0"},
+    {"a host name that begins with a hyphen, read as before", "-9gag.com", ipv4, "0.0.0.0"},
+    {"an octet over 255, read as before", "127.0.0.300", ipv4, "127.0.0.44"},
+    {"two octets, read as before", "127.1", ipv4, "127.1.0.0"},
+    {"a # and figures, read as before", "192.0.2.1#5353", ipv4, "192.0.2.1"},
+    {"a byte past 127, read as before", "192.0.2.1\xe9", ipv4, "192.0.2.1"},
 };
 
 // The 16 bytes inet_pton gives for an address, as a readable string.

@@ -37,7 +37,7 @@ inline unsigned short family_of(const unsigned char *addr)
 }
 
 // the server text (server.cpp)
-void parse_ipv4(const char *text);
+const char *parse_ipv4(const char *text); // where it stopped
 bool parse_ns(const char *text); // false when the text is refused
 
 // command line and run (run.cpp)

@@ -5,8 +5,9 @@
 namespace kov {
 
 // Never fails and never reads past the NUL: each octet is its figures
-// modulo 256, anything else stops the parse and leaves the rest 0.
-void parse_ipv4(const char *text)
+// modulo 256, anything else stops the parse and leaves the rest 0. Returns
+// where the parse stopped.
+const char *parse_ipv4(const char *text)
 {
     for (unsigned char &octet : ns_ip) {
         unsigned char value = 0;
@@ -16,6 +17,7 @@ void parse_ipv4(const char *text)
         if (*text == '.')
             text++;
     }
+    return text;
 }
 
 // An IPv6 server is read straight into its socket address: the 16 bytes
@@ -32,8 +34,8 @@ static const char *ipv6_tail(const char *p, unsigned long at)
             return nullptr;
         const char *first = p;
         unsigned value = 0;
-        while (*p >= '0' && *p <= '9')
-            if ((value = value * 10 + static_cast<unsigned>(*p++ - '0')) > 255)
+        for (unsigned figure; (figure = static_cast<unsigned>(*p - '0')) < 10; p++)
+            if ((value = value * 10 + figure) > 255)
                 return nullptr;
         if (p == first || (*first == '0' && p - first > 1))
             return nullptr; // no figure, or a leading zero
@@ -62,12 +64,13 @@ static const char *parse_ipv6(const char *p)
         const char *group = p;
         unsigned value = 0;
         for (;; p++) {
-            unsigned v = static_cast<unsigned char>(*p) - '0';
+            // a byte past 127, whether char is signed or not, gives a
+            // value far above 15
+            unsigned v = static_cast<unsigned>(*p - '0');
             if (v > 9) { // not a decimal figure: a letter from a to f, any case
-                v = (static_cast<unsigned char>(*p) | 0x20) - 'a';
-                if (v > 5)
+                v = static_cast<unsigned>((*p | 0x20) - 'a' + 10);
+                if (v - 10 > 5)
                     break;
-                v += 10;
             }
             if (p - group == 4)
                 return nullptr; // a fifth figure
@@ -114,7 +117,8 @@ static const char *parse_ipv6(const char *p)
 // other must not, into sa6. False when it is not one.
 static bool read_ipv6_server(const char *text)
 {
-    const char *p = parse_ipv6(text + (*text == '[' ? 1 : 0));
+    bool bracket = *text == '[';
+    const char *p = parse_ipv6(text + (bracket ? 1 : 0));
     if (p == nullptr)
         return false;
     unsigned long long zone = 0; // 64 bits even where a long is 32
@@ -127,7 +131,7 @@ static bool read_ipv6_server(const char *text)
         if (zone == 0)
             return false; // no interface
     }
-    if (*text == '[' && *p++ != ']')
+    if (bracket && *p++ != ']')
         return false;
     bool link_local = (ip6[0] << 8 | ip6[1]) >> 6 == 0xFE80 >> 6; // fe80::/10
     if (*p != 0 || link_local != (zone != 0))
@@ -143,21 +147,27 @@ static bool read_ipv6_server(const char *text)
 
 // The text after "@". Text with a ":" is an IPv6 server, or else refused
 // unless a dotted quad comes before the first ":" ("192.0.2.1:5353" is
-// 192.0.2.1, as it always was); all other text is read leniently as IPv4,
-// as it always was. False when the text is refused.
+// 192.0.2.1, as it always was). Other text is read leniently as IPv4, as it
+// always was, but for a host name that begins with a figure or a dot
+// ("9gag.com"): the lenient reading would make it the address of a stranger
+// (9.0.0.0), so text that it begins to read and that holds a letter is
+// refused. False when the text is refused.
 bool parse_ns(const char *text)
 {
-    const char *colon = text;
-    while (*colon != 0 && *colon != ':')
-        colon++;
-    if (*colon == ':') { // every IPv6 address has one
-        if (read_ipv6_server(text))
-            return true;
-        if (ipv6_tail(text, 12) != colon)
+    if (read_ipv6_server(text)) // never text without a ":"
+        return true;
+    put_family(sa6, 0); // the server is ns_ip
+    const char *stop = parse_ipv4(text);
+    // The figures and dots it read hold no ":" and no letter. A letter
+    // before the first ":" is refused either way when the reading began:
+    // no dotted quad holds one.
+    for (const char *p = stop; *p != 0; p++) {
+        if (*p == ':')
+            return ipv6_tail(text, 12) == p;
+        // a byte past 127, whether char is signed or not, is no letter here
+        if (stop != text && static_cast<unsigned>((*p | 0x20) - 'a') < 26)
             return false;
     }
-    put_family(sa6, 0); // the server is ns_ip
-    parse_ipv4(text);
     return true;
 }
 

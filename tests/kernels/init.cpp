@@ -220,7 +220,8 @@ void answer(int s)
     std::string r(reinterpret_cast<char *>(q), end);
     r[2] = static_cast<char>(0x81); // a response, recursion desired
     r[3] = static_cast<char>(0x80); // and available, no error
-    r[7] = 1;                       // one answer
+    r[6] = 0;
+    r[7] = 1; // one answer, and nothing in the other sections
     r[8] = r[9] = r[10] = r[11] = 0;
     const unsigned char rr[] = {0xc0, 12, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4};
     r.append(reinterpret_cast<const char *>(rr), sizeof rr);
