@@ -336,7 +336,8 @@ const StopCase stop_cases[] = {
     {"reply after the continue", "127.0.0.53", 1500, 400, 500, "1.2.3.4\n", 0, 1.5, 1.8},
     {"reply while stopped, taken on the continue", "127.0.0.53", 500, 200, 1500, "1.2.3.4\n", 0,
      1.5, 1.8},
-    {"silent server, 5 s of waiting and 0.5 s stopped", "127.0.0.53", -1, 1000, 1500, "", 1, 5.5,
+    // (a process stops a moment after the signal is sent: a few ms less)
+    {"silent server, 5 s of waiting and 0.5 s stopped", "127.0.0.53", -1, 1000, 1500, "", 1, 5.45,
      5.8},
     {"IPv6, reply while stopped", "::1", 500, 200, 1500, "1.2.3.4\n", 0, 1.5, 1.8},
 };

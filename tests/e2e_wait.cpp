@@ -46,7 +46,7 @@ struct Case {
 CASE_PRINTER(Case)
 
 const Case cases[] = {
-    // (an ignored SIGHUP or SIGQUIT takes the same path)
+    // (an ignored SIGHUP takes the same path)
     {"ignored SIGINT every second", false, {SIGINT}, SIGINT, false, 5.0, 5.3, 6.3},
     {"SIGWINCH every second under strace", true, {}, SIGWINCH, false, 5.0, 5.3, 6.3},
     // five stops of 0.2 s come before the 5 s of waiting are done
