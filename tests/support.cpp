@@ -312,12 +312,18 @@ const Target &target()
     static const Target t = [] {
         const char *named = std::getenv("KOV_TARGET");
         if (!named || !*named)
-            return Target{KOV_BIN, "", "x86_64"};
+            return Target{KOV_BIN, "", "", "x86_64"};
         std::string text = named;
         size_t a = text.find('='), b = text.find('=', a + 1);
         if (b == std::string::npos || text.find('=', b + 1) != std::string::npos)
             throw std::runtime_error("KOV_TARGET is not binary=emulator=uname: " + text);
-        return Target{text.substr(0, a), text.substr(a + 1, b - a - 1), text.substr(b + 1)};
+        // the emulator, and after a ':' the CPU model it runs the tool on
+        std::string emulator = text.substr(a + 1, b - a - 1), cpu;
+        if (size_t colon = emulator.find(':'); colon != std::string::npos) {
+            cpu = emulator.substr(colon + 1);
+            emulator.resize(colon);
+        }
+        return Target{text.substr(0, a), emulator, cpu, text.substr(b + 1)};
     }();
     return t;
 }
@@ -330,7 +336,9 @@ bool emulated()
 std::vector<std::string> kov_command(const std::vector<std::string> &args)
 {
     std::vector<std::string> cmd;
-    if (emulated())
+    if (emulated() && !target().cpu.empty())
+        cmd = {on_path(target().emulator), "-0", "kov", "-cpu", target().cpu, target().binary};
+    else if (emulated())
         cmd = {on_path(target().emulator), "-0", "kov", target().binary};
     else
         cmd = {target().binary};
@@ -351,7 +359,7 @@ Outcome run_kov(const std::vector<std::string> &args, const Launch &given)
         // argv[0] "" (since 5.18); -0 "" hands the emulated tool the same,
         // while the emulator itself gets its arguments.
         cmd[2] = "";
-        cmd.resize(4);
+        cmd.resize(cmd.size() - args.size());
         emulator.no_argv = false;
     }
     return spawn(cmd, emulator);

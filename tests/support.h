@@ -72,6 +72,7 @@ struct Launch {
 struct Target {
     std::string binary;
     std::string emulator; // on PATH, as qemu-arm-static; empty to run it as is
+    std::string cpu;      // the emulator's CPU model; empty for its default
     std::string uname;    // the processor its version text names
 };
 const Target &target();
