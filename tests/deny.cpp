@@ -6,17 +6,14 @@
 // ARCH is the audit architecture whose numbers NR are (0x40000003 for
 // 32-bit x86: the same number means another call in another one), ERRNO
 // the error they fail with (38 for ENOSYS).
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "seccomp.h"
 
 int main(int argc, char **argv)
 {
@@ -32,23 +29,8 @@ int main(int argc, char **argv)
         numbers.push_back(static_cast<unsigned>(std::stoul(list.substr(0, comma), nullptr, 0)));
         list = comma == std::string::npos ? "" : list.substr(comma + 1);
     }
-    // Another architecture's calls all go through; each number named jumps
-    // to the one error return at the end.
-    std::vector<sock_filter> filter = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
-    for (size_t i = 0; i < numbers.size(); i++) {
-        auto to_error = static_cast<unsigned char>(numbers.size() - i);
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, numbers[i], to_error, 0));
-    }
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (error & SECCOMP_RET_DATA)));
-    sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    // another architecture's calls all go through
+    if (!fail_calls(arch, numbers, error, SECCOMP_RET_ALLOW)) {
         std::perror("kov_deny: seccomp");
         return 125;
     }

@@ -22,14 +22,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/audit.h>
-#include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/reboot.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -37,6 +35,8 @@
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "../seccomp.h"
 
 namespace {
 
@@ -266,25 +266,12 @@ struct Case {
 
 const std::vector<long> none;
 
-// Every call named fails with ENOSYS; any other call runs.
+// Every call named fails with ENOSYS; any other call runs, and a call of
+// another architecture ends the process, as none should come.
 void install_filter(const std::vector<long> &calls)
 {
-    std::vector<sock_filter> prog = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
-    for (size_t i = 0; i < calls.size(); i++) {
-        // each test jumps to the last instruction, the failure
-        auto skip = static_cast<unsigned char>(calls.size() - i);
-        prog.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(calls[i]), skip, 0));
-    }
-    prog.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    prog.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS));
-    sock_fprog fprog = {static_cast<unsigned short>(prog.size()), prog.data()};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) != 0)
+    std::vector<unsigned> numbers(calls.begin(), calls.end());
+    if (!fail_calls(audit_arch, numbers, ENOSYS, SECCOMP_RET_KILL_PROCESS))
         die("seccomp");
 }
 
