@@ -6,7 +6,8 @@
 # scratch examples of the README and kov.1, and Debian's docker for the
 # platforms this kernel runs itself. Against dnsmasq on loopback.
 # Run by tests/release.sh, as root of a user, network and mount namespace of
-# its own (podman) or of a network and mount namespace (docker):
+# its own (podman) or of a network and mount namespace (docker), through
+# tests/netns, which brings lo up:
 # usage: tests/release-containers.sh podman|docker RELEASE TMP ROW...
 # ROW: "name platform arch emulator uname" as tests/release.sh makes them.
 set -euo pipefail
@@ -16,7 +17,6 @@ rows=("$@")
 readme=$PWD/README.md manual=$PWD/kov.1 dnsmasq_conf=$PWD/tests/dnsmasq.conf
 # dnsmasq lives in /usr/sbin, which a user's PATH may leave out
 export PATH=$PATH:/usr/sbin:/sbin
-ip link set lo up
 
 failures=0
 fail() {

@@ -359,11 +359,11 @@ done
 
 echo "each platform's image under podman, from the README:"
 failed=()
-unshare --net --mount --map-root-user -- tests/release-containers.sh podman "$out" "$tmp/podman-test" \
+tests/netns --mount --own-root tests/release-containers.sh podman "$out" "$tmp/podman-test" \
     "${rows[@]}" || failed+=(podman)
 echo "the images of this kernel's own platforms under docker, from the README:"
 if [ "$(id -u)" -eq 0 ]; then
-    unshare --net --mount -- tests/release-containers.sh docker "$out" "$tmp/docker-test" \
+    tests/netns --mount tests/release-containers.sh docker "$out" "$tmp/docker-test" \
         "${rows[@]}" || failed+=(docker)
 else
     echo "docker: SKIPPED: dockerd needs root, and this is uid $(id -u)"
