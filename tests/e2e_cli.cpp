@@ -22,7 +22,6 @@ struct Case {
 CASE_PRINTER(Case)
 
 const std::string long_name(256, 'a');
-const std::string l63(63, 'x'), l61(61, 'y');
 // 64 KiB of one-byte labels: only its first 255 characters are kept, which
 // encode past 255 bytes; a copy that is not cut there runs over the buffer.
 const std::string name_of_64k = [] {
@@ -32,14 +31,14 @@ const std::string name_of_64k = [] {
     return s;
 }();
 // its first 254 characters, the most a name could be cut to, would encode
-const std::string long_name_dot_at_254 = l63 + "." + l63 + "." + l63 + "." + l61 + ".zz";
+const std::string long_name_dot_at_254 = n253 + ".zz";
 
 const Case usage_cases[] = {
     {"no arguments", {}},
     {"no name", {"+short", "A", "@127.0.0.53"}},
     {"only A", {"A"}},
     {"64 KiB of one-byte labels", {name_of_64k, "@127.0.0.53"}},
-    {"254 characters encode past 255 bytes", {l63 + "." + l63 + "." + l63 + "." + l61 + "z",
+    {"254 characters encode past 255 bytes", {n253 + "z",
                                                "@127.0.0.53"}},
     {"over 255 characters, a dot at the 254th", {long_name_dot_at_254, "@127.0.0.53"}},
     {"64-byte label", {std::string(64, 'x') + ".example", "@127.0.0.53"}},

@@ -22,7 +22,6 @@ namespace {
 using Args = std::vector<std::string>;
 
 const std::string no_answer = reply(0, "");
-const std::string l63(63, 'x'), l61(61, 'y');
 
 struct QueryCase {
     const char *what;
@@ -48,9 +47,9 @@ const QueryCase query_cases[] = {
     {"case and backslash kept", {"HoSt.a\\.b"}, query_header + wire({"HoSt", "a\\", "b"}) + a_in},
     {"bytes past 127 kept", {"h\xC3\xA9.example"},
      query_header + wire({"h\xC3\xA9", "example"}) + a_in},
-    {"253 characters", {l63 + "." + l63 + "." + l63 + "." + l61},
+    {"253 characters", {n253},
      query_header + wire({l63, l63, l63, l61}) + a_in},
-    {"254 characters, the last a trailing dot", {l63 + "." + l63 + "." + l63 + "." + l61 + "."},
+    {"254 characters, the last a trailing dot", {n253 + "."},
      query_header + wire({l63, l63, l63, l61}) + a_in},
     {"-h is a name", {"-h"}, query_header + wire({"-h"}) + a_in},
     {"--help is a name", {"--help"}, query_header + wire({"--help"}) + a_in},
@@ -413,10 +412,8 @@ TEST(Exchange, NoSocketFails)
     FakeServer server("127.0.0.53");
     Outcome r;
     if (emulated()) {
-        std::vector<std::string> cmd = kov_command({"host.example", "@127.0.0.53"});
-        cmd.insert(cmd.begin(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                                 "trace=socket", "-e", "inject=socket:error=EMFILE"});
-        r = run_command(cmd, {.starts_kov = true});
+        r = run_command(under_strace({"socket:error=EMFILE"}, {"host.example", "@127.0.0.53"}),
+                        {.starts_kov = true});
     } else {
         r = run_kov({"host.example", "@127.0.0.53"}, {.nofile = 3});
     }

@@ -20,18 +20,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// The command that runs the tool with args under strace, which makes the
-// faults in injects (each one strace's -e inject=).
-std::vector<std::string> under_strace(const std::vector<std::string> &injects, const Args &args)
-{
-    std::vector<std::string> cmd = kov_command(args);
-    std::vector<std::string> strace = {"strace", "-f", "-qq", "-o", "/dev/null"};
-    for (const std::string &inject : injects)
-        strace.insert(strace.end(), {"-e", "inject=" + inject});
-    cmd.insert(cmd.begin(), strace.begin(), strace.end());
-    return cmd;
-}
-
 // Sleeps until CLOCK_MONOTONIC, the clock the whole system shares, is half
 // way through a second: an end rounded to its whole second would then come
 // half a second early, wherever the run before this one ended.
@@ -46,7 +34,7 @@ void until_half_second()
 struct InterruptCase {
     const char *what;
     std::vector<std::string> injects;
-    double min_s, max_s; // when the run ends, from its start
+    double min_s, max_s; // when the run ends, from its start (min_s 0: no lower bound)
 };
 
 CASE_PRINTER(InterruptCase)
@@ -79,7 +67,8 @@ TEST_P(Interrupted, WaitEndsOnTime)
     EXPECT_TRUE(server.finish()) << "no query came";
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_GE(r.seconds, c.min_s) << c.what << ": the wait ended early";
+    if (c.min_s > 0) // a row that waits for nothing has no lower bound
+        EXPECT_GE(r.seconds, c.min_s) << c.what << ": the wait ended early";
     EXPECT_LT(r.seconds, c.max_s) << c.what << ": the wait went on too long";
 }
 
@@ -118,7 +107,7 @@ struct KernelCase {
     const char *server;  // where the fake name server listens
     bool silent;         // it never answers
     const char *inject;  // strace's faults besides, or nullptr
-    double min_s, max_s; // when the run ends
+    double min_s, max_s; // when the run ends (min_s 0: no lower bound)
 };
 
 CASE_PRINTER(KernelCase)
@@ -174,7 +163,8 @@ TEST_P(OlderKernel, LookupStillWorks)
         EXPECT_EQ(r.out, "192.0.2.7\n");
         EXPECT_EQ(r.status, 0);
     }
-    EXPECT_GE(r.seconds, c.min_s) << c.what << ": the wait ended early";
+    if (c.min_s > 0) // a row that waits for nothing has no lower bound
+        EXPECT_GE(r.seconds, c.min_s) << c.what << ": the wait ended early";
     EXPECT_LT(r.seconds, c.max_s) << c.what << ": the wait went on too long";
 }
 

@@ -20,7 +20,7 @@ std::vector<Send> storm(int each, int gap_us)
     for (int i = 0; i < each; i++)
         for (auto [ip, port] : {std::pair{"127.0.0.53", 5353}, std::pair{"127.0.0.54", 53},
                                 std::pair{"127.0.0.55", 5354}})
-            sends.push_back({decoy, ip, port, 1, gap_us});
+            sends.push_back({decoy, ip, port, gap_us});
     return sends;
 }
 
@@ -34,7 +34,7 @@ TEST(Load, RealReplyTakenThroughADecoyStorm)
     ASSERT_TRUE(server.finish());
     EXPECT_EQ(r.out, "1.2.3.4\n");
     EXPECT_EQ(r.status, 0);
-    double after = r.started_at + r.seconds - server.answered_at;
+    double after = r.ended_at - server.answered_at;
     std::printf("exit %.2f ms after the real reply, behind 6000 decoys\n", after * 1e3);
     // A loose bound: it catches a wait that restarts per datagram, not noise.
     EXPECT_LT(after, 1.0);

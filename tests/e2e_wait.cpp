@@ -79,9 +79,7 @@ TEST_P(Wait, BoundedAgainstASilentServer)
     std::vector<std::string> args = {"host.example", "@127.0.0.53"};
     Outcome r;
     if (c.traced) {
-        std::vector<std::string> cmd = kov_command(args);
-        cmd.insert(cmd.begin(), {"strace", "-f", "-qq", "-o", "/dev/null"});
-        r = run_command(cmd, how);
+        r = run_command(under_strace({}, args), how);
     } else {
         r = run_kov(args, how);
     }

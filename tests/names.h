@@ -16,6 +16,11 @@ inline std::string case_name(const char *what)
 
 #define CASE_NAMES [](const auto &info) { return case_name(info.param.what); }
 
+// The longest name that goes on the wire: labels of 63, 63, 63 and 61
+// bytes, 253 characters in all.
+inline const std::string l63(63, 'x'), l61(61, 'y');
+inline const std::string n253 = l63 + "." + l63 + "." + l63 + "." + l61;
+
 #include <ostream>
 
 // Prints a case in the test listing as its description, not as a hex dump

@@ -336,13 +336,24 @@ bool emulated()
 std::vector<std::string> kov_command(const std::vector<std::string> &args)
 {
     std::vector<std::string> cmd;
-    if (emulated() && !target().cpu.empty())
-        cmd = {on_path(target().emulator), "-0", "kov", "-cpu", target().cpu, target().binary};
-    else if (emulated())
-        cmd = {on_path(target().emulator), "-0", "kov", target().binary};
-    else
-        cmd = {target().binary};
+    if (emulated()) {
+        cmd = {on_path(target().emulator), "-0", "kov"};
+        if (!target().cpu.empty())
+            cmd.insert(cmd.end(), {"-cpu", target().cpu});
+    }
+    cmd.push_back(target().binary);
     cmd.insert(cmd.end(), args.begin(), args.end());
+    return cmd;
+}
+
+std::vector<std::string> under_strace(const std::vector<std::string> &injects,
+                                      const std::vector<std::string> &args)
+{
+    std::vector<std::string> cmd = kov_command(args);
+    std::vector<std::string> strace = {"strace", "-f", "-qq", "-o", "/dev/null"};
+    for (const std::string &inject : injects)
+        strace.insert(strace.end(), {"-e", "inject=" + inject});
+    cmd.insert(cmd.begin(), strace.begin(), strace.end());
     return cmd;
 }
 
@@ -481,11 +492,9 @@ void FakeServer::answer(std::vector<Send> sends)
         m.msg_controllen = sizeof control;
         ssize_t n = recvmsg(fd_, &m, 0);
         socklen_t fl = m.msg_namelen;
-        query_at = arrival(m);
-        if (peer.ss_family == AF_INET)
-            std::memcpy(&from, &peer, sizeof from);
         if (n < 0)
             return;
+        query_at = arrival(m);
         query.assign(buf, static_cast<size_t>(n));
         got_ = true;
         uint64_t one = 1;
@@ -506,19 +515,17 @@ void FakeServer::answer(std::vector<Send> sends)
                     other = udp_socket(s.from_ip, s.from_port);
                 fd = other;
             }
-            for (int i = 0; i < s.repeat; i++) {
-                // a datagram the script has but the tool never got would
-                // let its test pass for nothing
-                if (sendto(fd, s.bytes.data(), s.bytes.size(), 0,
-                           reinterpret_cast<sockaddr *>(&peer), fl) < 0)
-                    ADD_FAILURE() << "the scripted server could not send a datagram"
-                                  << (s.from_ip.empty() ? "" : " from " + s.from_ip) << ": "
-                                  << std::strerror(errno);
-                if (s.gap_us > 0) {
-                    if (gone(0))
-                        break;
-                    usleep(static_cast<useconds_t>(s.gap_us));
-                }
+            // a datagram the script has but the tool never got would let
+            // its test pass for nothing
+            if (sendto(fd, s.bytes.data(), s.bytes.size(), 0,
+                       reinterpret_cast<sockaddr *>(&peer), fl) < 0)
+                ADD_FAILURE() << "the scripted server could not send a datagram"
+                              << (s.from_ip.empty() ? "" : " from " + s.from_ip) << ": "
+                              << std::strerror(errno);
+            if (s.gap_us > 0) {
+                if (gone(0))
+                    break;
+                usleep(static_cast<useconds_t>(s.gap_us));
             }
         }
         for (auto &sender : senders)

@@ -85,6 +85,11 @@ std::vector<std::string> kov_command(const std::vector<std::string> &args);
 // it, once it has run this long: a hung tool ends its test in seconds.
 double run_limit_s();
 
+// The command that runs the tool with args under strace, which makes the
+// faults in injects (each one strace's -e inject=; none for a tracer alone).
+std::vector<std::string> under_strace(const std::vector<std::string> &injects,
+                                      const std::vector<std::string> &args);
+
 // Runs the tool with args after its own name.
 Outcome run_kov(const std::vector<std::string> &args, const Launch &how = {});
 // Runs any command, its first word found on PATH.
@@ -124,8 +129,7 @@ struct Send {
     std::string bytes;
     std::string from_ip;
     int from_port = 53;
-    int repeat = 1;  // sent this many times,
-    int gap_us = 0;  // this far apart,
+    int gap_us = 0;  // this long before the next,
     int delay_ms = 0; // the first after this long
 };
 
@@ -149,7 +153,6 @@ public:
     std::string query;   // the query datagram received
     std::atomic<double> query_at = 0; // steady-clock seconds when it came
     double answered_at = 0; // steady-clock seconds when the last send went out
-    sockaddr_in from{};  // who sent it, when that was over IPv4
     // Whether a datagram is waiting unread (for runs without answer()).
     bool pending();
 

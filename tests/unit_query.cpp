@@ -25,11 +25,6 @@ std::string encode(const std::string &text)
     return std::string(reinterpret_cast<char *>(kov::qwire), n);
 }
 
-const std::string l63(63, 'x');
-const std::string l61(61, 'y');
-// 253 characters in labels of at most 63: the longest name that fits.
-const std::string n253 = l63 + "." + l63 + "." + l63 + "." + l61;
-
 struct Case {
     const char *what;
     std::string text;

@@ -40,7 +40,6 @@ std::string walk(const std::string &bytes, long len)
 }
 
 const std::string header = reply_header(3);
-const std::string &question = host_question;
 const std::string records[] = {
     std::string("\xC0\x0C\x00\x05\x00\x01\x00\x00\x00\x3C\x00\x06\x04real\xC0\x0C", 18),
     std::string("\x04host\x07" "example\x00\x00\x01\x00\x01\x00\x00\x00\x3C\x00\x04\x01\x02\x03\x04", 28),
@@ -50,7 +49,7 @@ const char *addresses[] = {"", "1.2.3.4\n", "5.6.7.8\n"};
 
 TEST(ParseAnswers, CutAtEveryLength)
 {
-    const std::string full = header + question + records[0] + records[1] + records[2];
+    const std::string full = header + host_question + records[0] + records[1] + records[2];
     for (long cut = 0; cut <= static_cast<long>(full.size()); cut++) {
         std::string expect;
         long end = 30;
@@ -66,7 +65,7 @@ TEST(ParseAnswers, CutAtEveryLength)
 
 TEST(ParseAnswers, HitSetWhateverTheWritesReturn)
 {
-    const std::string full = header + question + records[1];
+    const std::string full = header + host_question + records[1];
     std::memcpy(kov::rpkt, full.data(), full.size());
     kov::hit = 0;
     int saved = dup(1);
