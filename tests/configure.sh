@@ -13,9 +13,7 @@
 # usage: tests/configure.sh SOURCE_DIR
 set -euo pipefail
 if ip -o link show | grep -qv ': lo:'; then
-    userns=()
-    [ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
-    exec unshare --net "${userns[@]}" -- "$0" "$@"
+    exec "$(dirname "$0")/netns" "$0" "$@"
 fi
 src=$(cd "$1" && pwd)
 work=$(mktemp -d)

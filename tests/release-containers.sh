@@ -14,7 +14,7 @@ set -euo pipefail
 runtime=$1 out=$2 tmp=$3
 shift 3
 rows=("$@")
-readme=$PWD/README.md manual=$PWD/kov.1 dnsmasq_conf=$PWD/tests/dnsmasq.conf
+readme=$PWD/README.md manual=$PWD/kov.1 top=$PWD dnsmasq_conf=$PWD/tests/dnsmasq.conf
 # dnsmasq lives in /usr/sbin, which a user's PATH may leave out
 export PATH=$PATH:/usr/sbin:/sbin
 
@@ -24,14 +24,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-# The text of a README section (## or ###), to its next heading.
-section() {
-    awk -v h="$1" '/^#+ / { on = ($0 ~ "^#+ " h "$") ; next } on' "$readme"
-}
-# The indented lines of a section that begin with the text given.
-commands() {
-    section "$1" | grep "^    $2" | sed 's/^    //; s/ &&$//'
-}
+# The README's sections and commands, as it gives them.
+. tests/readme.sh
 
 # dnsmasq standing in for the user's DNS server: one.kov.test on 127.0.0.2,
 # and the name and server of the README's health check.
@@ -71,7 +65,7 @@ start_dnsmasq
 
 # The version text of the processor named.
 version_of() {
-    printf 'drelk-kov 3.0 pure VEK %s Linux \302\267 A +short \302\267 NO children \302\267 QUIRN/BROFT/DRUMVOKE' "$1"
+    "$top/tests/version-text" "$1"
 }
 
 # One image, run by the command given (the runtime's run and the image's
@@ -186,7 +180,7 @@ podman_checks() {
     podman_setup
     mount -t binfmt_misc binfmt_misc "$binfmt"
     local row name platform arch emulator machine load foreign=
-    load=$(commands 'The image' 'skopeo copy oci-archive:kov-3.0-oci.tar:3.0 containers-storage:')
+    load=$(readme_commands 'The image' 'skopeo copy oci-archive:kov-3.0-oci.tar:3.0 containers-storage:')
     [ -n "$load" ] || { echo "podman: no skopeo copy to containers-storage in the README" >&2; exit 1; }
     cd "$tmp"
     cp "$out/kov-3.0-oci.tar" .
@@ -222,7 +216,7 @@ podman_checks() {
 
     # podman's own load, of this machine's platform, as the README gives it.
     local podman_load
-    podman_load=$(commands 'The image' 'podman load')
+    podman_load=$(readme_commands 'The image' 'podman load')
     podman rmi -f kov:3.0 >/dev/null
     bash -c "$podman_load" >/dev/null 2>&1
     check_runs "podman load" "$(uname -m)" podman run --rm --network=host kov:3.0
@@ -232,7 +226,7 @@ podman_checks() {
     # while the name resolves, unhealthy when the server is gone, healthy
     # again when it is back.
     local build before=$failures
-    build=$(commands 'The image' 'podman build')
+    build=$(readme_commands 'The image' 'podman build')
     (cd "$tmp/app" && bash -c "$build") >/dev/null
     podman inspect app | jq -e '.[0].Healthcheck.Test[0] == "CMD"' >/dev/null ||
         fail "the README's podman build keeps no exec-form health check"
@@ -422,7 +416,7 @@ docker_checks() {
     elif ! grep -q 'blobs/json: no such file or directory' "$tmp/out"; then
         fail "docker load of the OCI archive fails otherwise than the README says: $(cat "$tmp/out")"
     fi
-    load=$(commands 'The image' 'skopeo copy oci-archive:kov-3.0-oci.tar:3.0 docker-archive:')
+    load=$(readme_commands 'The image' 'skopeo copy oci-archive:kov-3.0-oci.tar:3.0 docker-archive:')
     [ -n "$load" ] || fail "no skopeo copy to docker-archive in the README"
     for row in "${rows[@]}"; do
         read -r name platform arch emulator machine _order <<<"$row"
@@ -435,7 +429,7 @@ docker_checks() {
     # The README's image with its health check under docker's own timer, made
     # short here: healthy, then unhealthy with no server.
     local build before=$failures
-    build=$(commands 'The image' 'docker build')
+    build=$(readme_commands 'The image' 'docker build')
     rm -f kov.tar
     bash -c "${load/skopeo copy/skopeo copy -q}" >/dev/null
     (cd "$tmp/app" && bash -c "$build") >/dev/null

@@ -110,18 +110,8 @@ diff -r "$out" "$tmp/third" || fail "a release signed again with the same keys d
 [ "$(stat -c %a "$tmp/third")" = 755 ] || fail "the release folder is not mode 755"
 echo "signed again with the same keys: the same bytes, both signatures included"
 
-# The README's commands, as it gives them: those of a section (a heading's
-# words) that begin with the text given.
-section() {
-    awk -v h="$1" '/^#+ / { on = ($0 ~ "^#+ " h "$"); next } on' README.md
-}
-readme_commands() {
-    section "$1" | grep "^    $2" | sed 's/^    //; s/ &&$//'
-}
-# A section's text as one line, for what its sentences say.
-prose() {
-    section "$1" | tr '\n' ' '
-}
+# The README's sections, commands and prose, as it gives them.
+. tests/readme.sh
 
 echo "signatures, checked as the README says:"
 allowed=$(readme_commands 'Get kov' "echo 'kov@example.org")
