@@ -40,28 +40,11 @@ static inline long sys5(long n, long a, long b, long c, long d, long e)
     return r;
 }
 
-// ebp has no constraint letter, and where the compiler keeps a frame it may
-// not be pinned: the sixth argument goes on the stack first, and ebp is
-// saved, loaded from there and given back around the call. The push reads
-// an operand addressed from esp before it moves esp.
-static inline long sys6(long n, long a, long b, long c, long d, long e, long f)
-{
-    long r;
-    asm volatile("push %7\n\t"
-                 "push %%ebp\n\t"
-                 "mov 4(%%esp), %%ebp\n\t"
-                 "int $0x80\n\t"
-                 "pop %%ebp\n\t"
-                 "add $4, %%esp"
-                 : "=a"(r)
-                 : "a"(n), "b"(a), "c"(b), "d"(c), "S"(d), "D"(e), "g"(f)
-                 : "memory");
-    return r;
-}
-
-// The call numbered n with its six arguments in a block (socketcall.h). A
-// sys6 would need one register more than there are, for the pointer to
-// the block: the block is read inside the call's own code, ecx last.
+// The call numbered n with its six arguments in a block (socketcall.h),
+// each loaded inside the call's own code, ecx (the block's address) last:
+// a sixth argument has to go in ebp, which has no constraint letter and
+// may hold the compiler's frame, so it is saved and given back around the
+// call.
 static inline long sys_args(long n, const long (&args)[6])
 {
     long r;
