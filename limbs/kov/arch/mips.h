@@ -2,8 +2,9 @@
 // v0, the first four arguments in a0 to a3 and the fifth and sixth on the
 // stack, at 16 and 20 bytes above sp (the caller leaves the 16 below them
 // for a0 to a3). The result is in v0, a failure flagged by a3 (the calls
-// that both MIPS ABIs share are in mips_common.h). The kernel may change
-// at, v1, t0 to t9, hi and lo. Included through sys.h only.
+// that both MIPS ABIs share are in mips_common.h, their routines in
+// mips.cpp). The kernel may change at, v1, t0 to t9, hi and lo. Included
+// through sys.h only.
 #pragma once
 
 namespace kov {
@@ -17,30 +18,6 @@ enum : long { nr_exit = 4001, nr_write = 4004, nr_close = 4006,
               nr_socket = 4183, nr_clock_gettime = 4263, nr_ppoll = 4302,
               nr_clock_gettime64 = 4403, nr_ppoll_time64 = 4414 };
 enum : long { enosys = 89 };
-
-#define KOV_SYSCALL_CLOBBERS "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", \
-                             "$15", "$24", "$25", "hi", "lo", "memory"
-
-// The fifth and sixth go into the 32 bytes the call makes below sp: room
-// for a0 to a3, then them, sp kept 8-byte aligned.
-[[gnu::noinline]] static long syscall6(long a, long b, long c, long d, long e, long f,
-                                       long n)
-{
-    register long v0 asm("$2") = n;
-    register long a0 asm("$4") = a;
-    register long a1 asm("$5") = b;
-    register long a2 asm("$6") = c;
-    register long a3 asm("$7") = d;
-    asm volatile("addiu $sp, $sp, -32\n\t"
-                 "sw %6, 16($sp)\n\t"
-                 "sw %7, 20($sp)\n\t"
-                 "syscall\n\t"
-                 "addiu $sp, $sp, 32"
-                 : "+r"(v0), "+r"(a3)
-                 : "r"(a0), "r"(a1), "r"(a2), "r"(a3), "r"(e), "r"(f)
-                 : KOV_SYSCALL_CLOBBERS);
-    return a3 != 0 ? -v0 : v0;
-}
 
 } // namespace kov
 
