@@ -1,7 +1,8 @@
 // The bound on the wait for a reply, whatever signals come: 5 s of the
 // tool's own waiting from the query, not counting time it spends stopped.
 // Under an emulator, whose wait a signal may break off, at most 5 s after
-// the first signal.
+// the first signal. The same again for a 32-bit tool on a kernel without
+// the 32-bit time calls (denied.h), where this kernel runs it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "denied.h"
 #include "names.h"
 #include "support.h"
 
@@ -39,6 +41,7 @@ struct Case {
     std::vector<int> ignored; // signals it inherits as ignored
     int signal;             // sent every second to its process group; 0: none
     bool stops;             // stopped for 0.2 s at every whole second
+    bool time64_only;       // the 32-bit time calls fail with ENOSYS
     double min_s, max_s;    // when the run ends after the query, natively
     double emulated_max_s;  // when it ends at the latest under an emulator
 };
@@ -47,10 +50,14 @@ CASE_PRINTER(Case)
 
 const Case cases[] = {
     // (an ignored SIGHUP takes the same path)
-    {"ignored SIGINT every second", false, {SIGINT}, SIGINT, false, 5.0, 5.3, 6.3},
-    {"SIGWINCH every second under strace", true, {}, SIGWINCH, false, 5.0, 5.3, 6.3},
+    {"ignored SIGINT every second", false, {SIGINT}, SIGINT, false, false, 5.0, 5.3, 6.3},
+    {"SIGWINCH every second under strace", true, {}, SIGWINCH, false, false, 5.0, 5.3, 6.3},
     // five stops of 0.2 s come before the 5 s of waiting are done
-    {"stopped for 0.2 s every second", false, {}, 0, true, 5.9, 6.4, 6.6},
+    {"stopped for 0.2 s every second", false, {}, 0, true, false, 5.9, 6.4, 6.6},
+    {"no 32-bit time calls: ignored SIGINT every second", false, {SIGINT}, SIGINT, false, true,
+     5.0, 5.3, 6.3},
+    {"no 32-bit time calls: stopped for 0.2 s every second", false, {}, 0, true, true, 5.9, 6.4,
+     6.6},
 };
 
 class Wait : public testing::TestWithParam<Case> {};
@@ -58,6 +65,9 @@ class Wait : public testing::TestWithParam<Case> {};
 TEST_P(Wait, BoundedAgainstASilentServer)
 {
     const Case &c = GetParam();
+    const Numbers *n = numbers_here();
+    if (c.time64_only && !n)
+        GTEST_SKIP() << target().uname << " has no 32-bit time calls this kernel can take away";
     FakeServer server("127.0.0.53");
     server.answer({});
     Launch how;
@@ -78,7 +88,9 @@ TEST_P(Wait, BoundedAgainstASilentServer)
     };
     std::vector<std::string> args = {"host.example", "@127.0.0.53"};
     Outcome r;
-    if (c.traced) {
+    if (c.time64_only) {
+        r = run_command(denying(*n, n->time32, n->enosys, kov_command(args)), how);
+    } else if (c.traced) {
         r = run_command(under_strace({}, args), how);
     } else {
         r = run_kov(args, how);
