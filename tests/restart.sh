@@ -29,7 +29,7 @@ else
 fi
 # Each instruction as "address mnemonic operands", the registers by number,
 # the operands without spaces; then every syscall with the one before it.
-awk -v changed="^\\\$($changed)\$" '
+bad=$(awk -v changed="^\\\$($changed)\$" '
     function reg(r) {
         sub(/^\$zero$/, "$0", r); sub(/^\$at$/, "$1", r); sub(/^\$gp$/, "$28", r)
         sub(/^\$sp$/, "$29", r); sub(/^\$fp$/, "$30", r); sub(/^\$ra$/, "$31", r)
@@ -65,9 +65,8 @@ awk -v changed="^\\\$($changed)\$" '
         }
         prev_op = op; prev_args = args
     }
-    END { if (calls == 0) print "no syscall found" }
-' <<<"$listing" >"${TMPDIR:-/tmp}/restart.$$" || true
-bad=$(cat "${TMPDIR:-/tmp}/restart.$$"); rm -f "${TMPDIR:-/tmp}/restart.$$"
-[ -z "$bad" ] || fail "a call a kernel before 2.6.36 cannot restart:
+    END { if (calls == 0) print "no syscall found"; else print calls " calls" }
+' <<<"$listing")
+[[ $bad =~ ^[0-9]+\ calls$ ]] || fail "a call a kernel before 2.6.36 cannot restart:
 $bad"
-echo "$kov: every syscall right after the load of its number into v0 ($(grep -c $'\tsyscall$' <<<"$listing") calls)"
+echo "$kov: every syscall right after the load of its number into v0 ($bad)"
