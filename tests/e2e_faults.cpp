@@ -148,11 +148,13 @@ TEST_P(Interrupted, WaitEndsOnTime)
     ASSERT_TRUE(server.finish()) << "no query came";
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
-    if (c.stop_at_s > 0)
+    if (c.stop_at_s > 0) {
         EXPECT_GT(stopped, 0.2) << c.what << ": the run ended before the stop";
+    }
     double waited = r.ended_at - server.query_at - stopped;
-    if (c.min_s > 0) // a row that waits for nothing has no lower bound
+    if (c.min_s > 0) { // a row that waits for nothing has no lower bound
         EXPECT_GE(waited, c.min_s) << c.what << ": the wait ended early";
+    }
     EXPECT_LT(waited, c.max_s) << c.what << ": the wait went on too long";
 }
 
@@ -223,8 +225,9 @@ TEST_P(OlderKernel, LookupStillWorks)
         EXPECT_EQ(r.status, 0);
     }
     double waited = r.ended_at - server.query_at;
-    if (c.min_s > 0) // a row that waits for nothing has no lower bound
+    if (c.min_s > 0) { // a row that waits for nothing has no lower bound
         EXPECT_GE(waited, c.min_s) << c.what << ": the wait ended early";
+    }
     EXPECT_LT(waited, c.max_s) << c.what << ": the wait went on too long";
 }
 
