@@ -14,7 +14,7 @@ if(CPACK_GENERATOR STREQUAL RPM)
     configure_file("${CPACK_KOV_SOURCE_DIR}/LICENSE"
                    "${root}/usr/share/licenses/kov/LICENSE" COPYONLY)
 else()
-    configure_file("${CPACK_KOV_SOURCE_DIR}/packaging/debian/kov.lintian-overrides"
+    configure_file("${CPACK_KOV_SOURCE_DIR}/packaging/lintian-overrides"
                    "${root}/usr/share/lintian/overrides/kov" COPYONLY)
 endif()
 # Every mode in the package fixed, whatever the umask of the build and of
