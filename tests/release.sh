@@ -2,6 +2,7 @@
 # The release as a user gets it: packaging/release run from fresh clones of
 # HEAD, in different folders, a moment apart, under other umasks and time
 # zones, with throwaway keys and without; then every file, the checksums,
+# the source tarball (tests/release-source.sh),
 # both signatures, the RPM packages, the image index and each platform's
 # image, and the README's own steps, as it gives them: the download and its
 # checks, the pick of a binary by uname -m, and the images loaded and run by
@@ -59,7 +60,7 @@ mkdir "$tmp/third"
 
 out=$tmp/out
 signatures=(SHA256SUMS.minisig SHA256SUMS.sig)
-expected=(SHA256SUMS "${signatures[@]}" kov-3.0-oci.tar)
+expected=(SHA256SUMS "${signatures[@]}" kov-3.0-oci.tar kov-3.0.tar.gz)
 # Each platform's RPM package: the one whose /usr/bin/kov is its binary.
 declare -A rpm_of
 for rpm in "$out"/kov-3.0-1.*.rpm; do
@@ -82,7 +83,7 @@ sorted() { printf '%s\n' "$@" | sort; }
 [ "$(awk '{print $2}' "$out/SHA256SUMS" | sort)" = "$(sorted "${expected[@]:3}")" ] ||
     fail "SHA256SUMS does not cover every other file"
 (cd "$out" && sha256sum --strict --quiet -c SHA256SUMS) || fail "sha256sum -c fails"
-echo "every binary, .deb and .rpm (each holding that binary), the image archive, in SHA256SUMS"
+echo "every binary, .deb and .rpm (each holding that binary), the image archive, the source tarball, in SHA256SUMS"
 # The README's table of the files names every platform's.
 for row in "${rows[@]}"; do
     read -r name platform arch _rest <<<"$row"
@@ -109,6 +110,15 @@ diff -r "$out" "$tmp/third" || fail "a release signed again with the same keys d
     fail "a release signed again has other modes or times"
 [ "$(stat -c %a "$tmp/third")" = 755 ] || fail "the release folder is not mode 755"
 echo "signed again with the same keys: the same bytes, both signatures included"
+
+# The source tarball: the commit's files, RELEASING.md's command for it,
+# and the README's build from it (tests/release-source.sh), where this
+# machine's platform is released.
+for row in "${rows[@]}"; do
+    read -r name _platform _arch emulator _rest <<<"$row"
+    [ "$emulator" != - ] || tests/release-source.sh "$out" "$tmp/one/kov" "$tmp/source" "$name" ||
+        fail "the source tarball"
+done
 
 # The README's sections, commands and prose, as it gives them.
 . tests/readme.sh
