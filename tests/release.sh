@@ -12,7 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests/need tests/release.sh buildah skopeo umoci jq openssh-client git dnsmasq-base \
-    qemu-user-static minisign rpm rpmlint podman runc docker.io curl g++
+    qemu-user-static minisign rpm rpmlint podman runc docker.io curl g++ \
+    apt-utils createrepo-c dnf gpg gpg-agent
 
 # From the table of processors, each platform released: its name in the
 # release (the platform without "linux/", with - for /), the container
@@ -44,22 +45,35 @@ git clone -q --no-hardlinks . "$tmp/two/somewhere/else/kov"
 commit=$(git -C "$tmp/one/kov" rev-parse HEAD)
 ssh-keygen -q -t ed25519 -N '' -C kov@example.org -f "$tmp/key"
 minisign -G -W -p "$tmp/minisign.pub" -s "$tmp/minisign.key" </dev/null >/dev/null
+# The OpenPGP keys, the release's and another, made as RELEASING.md says,
+# a day before the commit (a key signs nothing dated before it was made).
+openpgp_key() {
+    local home=$tmp/gnupg-make-$1
+    mkdir -m 700 "$home"
+    gpg --homedir "$home" --batch --quiet --faked-system-time "$(($(git log -1 --format=%ct) - 86400))!" \
+        --passphrase '' --quick-generate-key "$2" ed25519 sign never 2>/dev/null
+    gpg --homedir "$home" --batch --export-secret-keys >"$tmp/$1.pgp"
+    gpgconf --homedir "$home" --kill all
+}
+openpgp_key openpgp 'kov archive <kov@example.org>'
+openpgp_key other-openpgp 'someone else <else@example.org>'
 
 echo "release from $tmp/one/kov, signed with both keys:"
-(cd "$tmp/one/kov" && KOV_SIGNING_KEY="$tmp/key" KOV_MINISIGN_KEY="$tmp/minisign.key" \
+(cd "$tmp/one/kov" && KOV_SIGNING_KEY="$tmp/key" KOV_MINISIGN_KEY="$tmp/minisign.key" KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
     packaging/release "$tmp/out")
 sleep 2
-echo "release again from $tmp/two/somewhere/else/kov, umask 077, another zone, no keys:"
-(cd "$tmp/two/somewhere/else/kov" && umask 077 &&
+echo "release again from $tmp/two/somewhere/else/kov, umask 077, another zone, no ssh or minisign key:"
+(cd "$tmp/two/somewhere/else/kov" && umask 077 && KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
     TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 packaging/release "$tmp/again") | tee "$tmp/again.log"
 echo "and from there with both keys, umask 002, into a folder made empty beforehand:"
 mkdir "$tmp/third"
-(cd "$tmp/two/somewhere/else/kov" && umask 002 && KOV_SIGNING_KEY="$tmp/key" \
+(cd "$tmp/two/somewhere/else/kov" && umask 002 && KOV_SIGNING_KEY="$tmp/key" KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
     KOV_MINISIGN_KEY="$tmp/minisign.key" TZ=America/St_Johns packaging/release "$tmp/third") >/dev/null
 
 out=$tmp/out
 signatures=(SHA256SUMS.minisig SHA256SUMS.sig)
-expected=(SHA256SUMS "${signatures[@]}" kov-3.0-oci.tar)
+expected=(SHA256SUMS "${signatures[@]}" kov-3.0-oci.tar kov-archive-keyring.pgp kov-archive-keyring.asc
+    kov.sources kov.repo)
 # Each platform's RPM package: the one whose /usr/bin/kov is its binary.
 declare -A rpm_of
 for rpm in "$out"/kov-3.0-1.*.rpm; do
@@ -77,9 +91,9 @@ for row in "${rows[@]}"; do
     expected+=("kov-3.0-linux-$name" "kov_3.0_$arch.deb" "${rpm_of[$name]}")
 done
 sorted() { printf '%s\n' "$@" | sort; }
-[ "$(ls "$out")" = "$(sorted "${expected[@]}")" ] ||
-    fail "the release holds $(ls "$out" | tr '\n' ' '), not $(sorted "${expected[@]}" | tr '\n' ' ')"
-[ "$(awk '{print $2}' "$out/SHA256SUMS" | sort)" = "$(sorted "${expected[@]:3}")" ] ||
+[ "$(ls "$out")" = "$(sorted "${expected[@]}" apt rpm)" ] ||
+    fail "the release holds $(ls "$out" | tr '\n' ' '), not $(sorted "${expected[@]}" apt rpm | tr '\n' ' ')"
+[ "$(awk '{print $2}' "$out/SHA256SUMS" | sort)" = "$(sorted "${expected[@]:3}" $(cd "$out" && find apt rpm -type f))" ] ||
     fail "SHA256SUMS does not cover every other file"
 (cd "$out" && sha256sum --strict --quiet -c SHA256SUMS) || fail "sha256sum -c fails"
 echo "every binary, .deb and .rpm (each holding that binary), the image archive, in SHA256SUMS"
@@ -100,12 +114,12 @@ done
 grep -q '^not signed' "$tmp/again.log" || fail "does not say that it did not sign"
 grep -q '^no minisign signature' "$tmp/again.log" || fail "does not say that it made no minisign signature"
 diff -r -x 'SHA256SUMS.*sig' "$out" "$tmp/again" || fail "two clones give different files"
-(cd "$out" && stat -c '%a %Y %n' ./*) | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
-(cd "$tmp/again" && stat -c '%a %Y %n' ./*) >"$tmp/stat.two"
+(cd "$out" && find . -printf '%m %T@ %p\n' | sort -k3) | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
+(cd "$tmp/again" && find . -printf '%m %T@ %p\n' | sort -k3) >"$tmp/stat.two"
 diff "$tmp/stat.one" "$tmp/stat.two" || fail "two clones give different modes or times"
 grep -c . "$tmp/stat.two" | sed 's/$/ files, identical/'
 diff -r "$out" "$tmp/third" || fail "a release signed again with the same keys differs"
-(cd "$tmp/third" && stat -c '%a %Y %n' ./*) | diff <(cd "$out" && stat -c '%a %Y %n' ./*) - ||
+(cd "$tmp/third" && find . -printf '%m %T@ %p\n' | sort -k3) | diff <(cd "$out" && find . -printf '%m %T@ %p\n' | sort -k3) - ||
     fail "a release signed again has other modes or times"
 [ "$(stat -c %a "$tmp/third")" = 755 ] || fail "the release folder is not mode 755"
 echo "signed again with the same keys: the same bytes, both signatures included"
@@ -346,6 +360,27 @@ for what in "buildah missing" "minisign missing" "skopeo failing"; do
         echo "$tool failing: status $status, no folder left"
     fi
 done
+
+echo "the apt and dnf repositories, from the README:"
+tests/netns --mount tests/release-repos.sh "$out" "$tmp/repos" "$tmp/openpgp.pgp" "$tmp/other-openpgp.pgp" \
+    "$tmp/one/kov" || fail "the repositories fail"
+echo "without KOV_OPENPGP_KEY, for one platform:"
+read -r name _rest <<<"${rows[0]}"
+(cd "$tmp/one/kov" && KOV_PLATFORMS=$name packaging/release "$tmp/unsigned") >"$tmp/unsigned.log" ||
+    { cat "$tmp/unsigned.log"; fail "packaging/release without KOV_OPENPGP_KEY fails"; }
+grep -q '^no repository signatures: set KOV_OPENPGP_KEY' "$tmp/unsigned.log" ||
+    fail "packaging/release without KOV_OPENPGP_KEY does not say that it signed no repository"
+for s in apt/dists/stable/InRelease apt/dists/stable/Release.gpg rpm/repodata/repomd.xml.asc \
+    kov-archive-keyring.pgp kov-archive-keyring.asc; do
+    [ ! -e "$tmp/unsigned/$s" ] || fail "$s made without KOV_OPENPGP_KEY"
+done
+for rpm in "$tmp/unsigned"/rpm/*.rpm; do
+    [ "$(rpm -qp --qf '%{SIGPGP:pgpsig}%{RSAHEADER:pgpsig}%{DSAHEADER:pgpsig}' "$rpm" 2>/dev/null)" = "(none)(none)(none)" ] ||
+        fail "${rpm##*/} signed without KOV_OPENPGP_KEY"
+done
+[ -f "$tmp/unsigned/apt/dists/stable/Release" ] && [ -f "$tmp/unsigned/rpm/repodata/repomd.xml" ] ||
+    fail "no indexes made without KOV_OPENPGP_KEY"
+echo "no signatures, the indexes made: $(grep '^no repository' "$tmp/unsigned.log")"
 
 echo "each platform's image under podman, from the README:"
 failed=()
