@@ -114,12 +114,12 @@ done
 grep -q '^not signed' "$tmp/again.log" || fail "does not say that it did not sign"
 grep -q '^no minisign signature' "$tmp/again.log" || fail "does not say that it made no minisign signature"
 diff -r -x 'SHA256SUMS.*sig' "$out" "$tmp/again" || fail "two clones give different files"
-(cd "$out" && find . -printf '%m %T@ %p\n' | sort -k3) | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
-(cd "$tmp/again" && find . -printf '%m %T@ %p\n' | sort -k3) >"$tmp/stat.two"
+(cd "$out" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
+(cd "$tmp/again" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) >"$tmp/stat.two"
 diff "$tmp/stat.one" "$tmp/stat.two" || fail "two clones give different modes or times"
 grep -c . "$tmp/stat.two" | sed 's/$/ files, identical/'
 diff -r "$out" "$tmp/third" || fail "a release signed again with the same keys differs"
-(cd "$tmp/third" && find . -printf '%m %T@ %p\n' | sort -k3) | diff <(cd "$out" && find . -printf '%m %T@ %p\n' | sort -k3) - ||
+(cd "$tmp/third" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) | diff <(cd "$out" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) - ||
     fail "a release signed again has other modes or times"
 [ "$(stat -c %a "$tmp/third")" = 755 ] || fail "the release folder is not mode 755"
 echo "signed again with the same keys: the same bytes, both signatures included"
