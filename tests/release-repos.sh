@@ -29,14 +29,18 @@ trap 'for home in "$tmp"/gnupg-*; do [ ! -d "$home" ] || gpgconf --homedir "$hom
 
 . tests/readme.sh
 
-# A site: the release's repository files, published at file://DIR, with the
-# address in kov.sources and kov.repo made that.
+# A site: the release's repository files, in TMP/sites/NAME, which the
+# scratch roots see as /srv/kov/NAME (a path that apt's own user may
+# read), with the address in kov.sources and kov.repo made that.
+url_of() {
+    echo "file:///srv/kov/${1##*/}"
+}
 publish() {
-    local from=$1 dir=$2
+    local from=$1 dir=$tmp/sites/$2
     mkdir -p "$dir"
     cp -a "$from/apt" "$from/rpm" "$from/kov-archive-keyring.pgp" "$from/kov-archive-keyring.asc" "$dir/"
-    sed "s|$site_url|file://$dir|" "$from/kov.sources" >"$dir/kov.sources"
-    sed "s|$site_url|file://$dir|" "$from/kov.repo" >"$dir/kov.repo"
+    sed "s|$site_url|$(url_of "$dir")|" "$from/kov.sources" >"$dir/kov.sources"
+    sed "s|$site_url|$(url_of "$dir")|" "$from/kov.repo" >"$dir/kov.repo"
 }
 
 # A scratch root: this machine's system under an overlay whose changes go
@@ -55,8 +59,8 @@ fresh_root() {
     mount -t overlay overlay -o "lowerdir=/,upperdir=$layer/upper,workdir=$layer/work" "$root"
     mount --rbind /dev "$root/dev"
     mount -t proc proc "$root/proc"
-    mkdir -p "$root/$tmp"
-    mount --bind "$tmp" "$root/$tmp"
+    mkdir -p "$root/srv/kov"
+    mount --bind "$tmp/sites" "$root/srv/kov"
     rm -rf "$root/etc/apt/sources.list.d" "$root/var/lib/apt/lists" "$root/etc/yum.repos.d"
     mkdir "$root/etc/apt/sources.list.d" "$root/etc/yum.repos.d"
     : >"$root/etc/apt/sources.list"
@@ -80,7 +84,7 @@ lines_of() {
     lines=$(section "$1" | grep '^    ' | sed 's/^    //')
     [ -n "$lines" ] || fail "no commands in the README's \"$1\""
     grep -q "$site_url" <<<"$lines" || fail "the README's \"$1\" does not fetch from $site_url"
-    sed "s|$site_url|file://$2|g" <<<"$lines"
+    sed "s|$site_url|$(url_of "$2")|g" <<<"$lines"
 }
 # The README's lines of a section run in the root. dnf imports a package's
 # key only when it can ask at a terminal: its lines run at script's,
@@ -147,8 +151,8 @@ grep -qx "Architectures: $(cd "$out" && ls kov_3.0_*.deb | sed 's/.*_//; s/\.deb
     "$out/apt/dists/stable/Release" || fail "Release names other architectures"
 echo "each architecture's Packages: kov, 3.0, its architecture, the release's .deb"
 
-publish "$out" "$tmp/site"
-site=$tmp/site
+publish "$out" site
+site=$tmp/sites/site
 
 echo "apt, as the README says:"
 fresh_root
@@ -235,8 +239,8 @@ tamper() {
 }
 echo "tampering, refused with nothing installed:"
 while IFS='|' read -r manager what words; do
-    s=$tmp/site-$what
-    publish "$out" "$s"
+    s=$tmp/sites/$what
+    publish "$out" "$what"
     tamper "$what" "$s"
     fresh_root
     status=0

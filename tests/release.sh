@@ -43,10 +43,25 @@ trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 git clone -q --no-hardlinks . "$tmp/one/kov"
 git clone -q --no-hardlinks . "$tmp/two/somewhere/else/kov"
 commit=$(git -C "$tmp/one/kov" rev-parse HEAD)
-ssh-keygen -q -t ed25519 -N '' -C kov@example.org -f "$tmp/key"
-minisign -G -W -p "$tmp/minisign.pub" -s "$tmp/minisign.key" </dev/null >/dev/null
-# The OpenPGP keys, the release's and another, made as RELEASING.md says,
-# a day before the commit (a key signs nothing dated before it was made).
+# The release keys, made by RELEASING.md's commands in a home of the test's
+# own: ssh-keygen given the empty passphrase that it would ask for, gpg's
+# clock set a day before the commit (a key signs nothing dated before it).
+keys_home=$tmp/home
+mkdir "$keys_home"
+day_before=$(($(git log -1 --format=%ct) - 86400))
+making=$(readme=RELEASING.md section 'Make the keys' | grep '^    ' | sed 's/^    //')
+grep -q '^ssh-keygen -t ed25519' <<<"$making" && grep -q 'minisign -G -W' <<<"$making" &&
+    grep -q '^gpg --batch --passphrase' <<<"$making" || fail "RELEASING.md does not make the three keys"
+making=$(sed "s/^ssh-keygen -t/ssh-keygen -q -N '' -t/; s/^gpg --batch/gpg --faked-system-time $day_before! --batch/" <<<"$making")
+(cd "$tmp" && HOME=$keys_home bash -c "$making") >"$tmp/keys.log" 2>&1 ||
+    { cat "$tmp/keys.log"; fail "RELEASING.md's commands make no keys"; }
+gpgconf --homedir "$keys_home/.gnupg" --kill all
+ln -s "$keys_home/.ssh/kov-release" "$tmp/key"
+ln -s "$keys_home/.ssh/kov-release.pub" "$tmp/key.pub"
+ln -s "$keys_home/.minisign/kov-release.key" "$tmp/minisign.key"
+ln -s "$keys_home/.minisign/kov-release.pub" "$tmp/minisign.pub"
+ln -s "$keys_home/.gnupg/kov-archive.key" "$tmp/openpgp.pgp"
+# Another OpenPGP key, for a repository signed by the wrong one.
 openpgp_key() {
     local home=$tmp/gnupg-make-$1
     mkdir -m 700 "$home"
@@ -55,7 +70,6 @@ openpgp_key() {
     gpg --homedir "$home" --batch --export-secret-keys >"$tmp/$1.pgp"
     gpgconf --homedir "$home" --kill all
 }
-openpgp_key openpgp 'kov archive <kov@example.org>'
 openpgp_key other-openpgp 'someone else <else@example.org>'
 
 echo "release from $tmp/one/kov, signed with both keys:"
@@ -135,6 +149,10 @@ verify_minisign=$(readme_commands 'Get kov' 'minisign -Vm')
     fail "no allowed_signers line, ssh-keygen -Y verify or minisign -Vm in the README's \"Get kov\""
 # the key of the release page: this test's
 allowed=$(sed "s|ssh-ed25519 [^']*|$(cut -d' ' -f1,2 "$tmp/key.pub")|" <<<"$allowed")
+mkdir "$tmp/published"
+(cd "$tmp/published" && bash -c "$allowed")
+cmp -s "$tmp/published/allowed_signers" "$tmp/allowed_signers" ||
+    fail "RELEASING.md's allowed_signers line makes '$(cat "$tmp/allowed_signers")', not the README's '$(cat "$tmp/published/allowed_signers")'"
 verify_minisign=$(sed "s|-P [^ ]*|-P $(tail -n 1 "$tmp/minisign.pub")|" <<<"$verify_minisign")
 mkdir "$tmp/check"
 cp "$out/SHA256SUMS" "$out/SHA256SUMS.sig" "$out/SHA256SUMS.minisig" "$tmp/check/"
