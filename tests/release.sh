@@ -46,6 +46,7 @@ commit=$(git -C "$tmp/one/kov" rev-parse HEAD)
 # The release keys, made by RELEASING.md's commands in a home of the test's
 # own: ssh-keygen given the empty passphrase that it would ask for, gpg's
 # clock set a day before the commit (a key signs nothing dated before it).
+. tests/readme.sh
 keys_home=$tmp/home
 mkdir "$keys_home"
 day_before=$(($(git log -1 --format=%ct) - 86400))
