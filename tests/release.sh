@@ -51,10 +51,10 @@ keys_home=$tmp/home
 mkdir "$keys_home"
 day_before=$(($(git log -1 --format=%ct) - 86400))
 making=$(readme=RELEASING.md section 'Make the keys' | grep '^    ' | sed 's/^    //')
-grep -q '^ssh-keygen -t ed25519' <<<"$making" && grep -q 'minisign -G -W' <<<"$making" &&
+grep -q 'ssh-keygen -t ed25519' <<<"$making" && grep -q 'minisign -G -W' <<<"$making" &&
     grep -q '^gpg --batch --passphrase' <<<"$making" || fail "RELEASING.md does not make the three keys"
-making=$(sed "s/^ssh-keygen -t/ssh-keygen -q -N '' -t/; s/^gpg --batch/gpg --faked-system-time $day_before! --batch/" <<<"$making")
-(cd "$tmp" && HOME=$keys_home bash -c "$making") >"$tmp/keys.log" 2>&1 ||
+making=$(sed "s/ssh-keygen -t/ssh-keygen -q -N '' -t/; s/^gpg --batch/gpg --faked-system-time $day_before! --batch/" <<<"$making")
+(cd "$tmp" && HOME=$keys_home bash -ec "$making") >"$tmp/keys.log" 2>&1 ||
     { cat "$tmp/keys.log"; fail "RELEASING.md's commands make no keys"; }
 gpgconf --homedir "$keys_home/.gnupg" --kill all
 ln -s "$keys_home/.ssh/kov-release" "$tmp/key"
