@@ -73,7 +73,7 @@ openpgp_key() {
 }
 openpgp_key other-openpgp 'someone else <else@example.org>'
 
-echo "release from $tmp/one/kov, signed with both keys:"
+echo "release from $tmp/one/kov, signed with all three keys:"
 (cd "$tmp/one/kov" && KOV_SIGNING_KEY="$tmp/key" KOV_MINISIGN_KEY="$tmp/minisign.key" KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
     packaging/release "$tmp/out")
 sleep 2
@@ -120,6 +120,12 @@ for row in "${rows[@]}"; do
         grep -F "| \`${file%|*}\` |" README.md | grep -qF "\`${file#*|}\`" ||
             fail "the README's table of files does not list ${file#*|} for ${file%|*}"
     done
+done
+
+# and every other file and folder of it, by its name
+for entry in "${expected[@]}" apt/ rpm/; do
+    [[ $entry == kov-3.0-linux-* || $entry == kov_3.0_*.deb || $entry == kov-3.0-1.*.rpm ]] ||
+        grep -qF "| \`$entry\` |" README.md || fail "the README's table of files does not list $entry"
 done
 
 echo "the same bytes from the other clone:"
