@@ -367,17 +367,21 @@ broken_path() {
     [ "$how" = missing ] || printf '#!/bin/sh\necho "%s: broken on purpose" >&2\nexit 1\n' "$tool" >"$dir/$tool"
     [ "$how" = missing ] || chmod +x "$dir/$tool"
 }
-for what in "buildah missing" "minisign missing" "skopeo failing"; do
-    read -r tool how <<<"$what"
+# (a row: the tool, how it is broken, and the package that has it where
+# its name is another)
+for what in "buildah missing" "minisign missing" "skopeo failing" "createrepo_c missing createrepo-c" \
+    "rpmsign missing rpm"; do
+    read -r tool how package <<<"$what"
+    package=${package:-$tool}
     broken_path "$tmp/path-$tool" "$tool" "$how"
     status=0
-    (cd "$tmp/one/kov" && PATH=$tmp/path-$tool KOV_MINISIGN_KEY="$tmp/minisign.key" \
+    (cd "$tmp/one/kov" && PATH=$tmp/path-$tool KOV_MINISIGN_KEY="$tmp/minisign.key" KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
         packaging/release "$tmp/broken-$tool") >"$tmp/broken.log" 2>&1 || status=$?
     [ $status -ne 0 ] || fail "packaging/release with $tool $how succeeds"
     leftovers=$(cd "$tmp" && ls -d broken-"$tool"* 2>/dev/null || true)
     [ -z "$leftovers" ] || fail "packaging/release with $tool $how leaves $leftovers"
     if [ "$how" = missing ]; then
-        grep -q "not found: $tool" "$tmp/broken.log" && grep -q "apt-get install $tool" "$tmp/broken.log" ||
+        grep -q "not found: $tool" "$tmp/broken.log" && grep -q "apt-get install $package" "$tmp/broken.log" ||
             fail "packaging/release with no $tool says: $(cat "$tmp/broken.log")"
         [ "$(wc -l <"$tmp/broken.log")" -eq 2 ] || fail "packaging/release with no $tool says more: $(cat "$tmp/broken.log")"
         echo "$tool missing: '$(head -n 1 "$tmp/broken.log")', nothing built, no folder"
