@@ -249,6 +249,7 @@ while IFS='|' read -r manager what words; do
     nothing_installed || fail "$manager installs kov from a site with its $what changed"
     said=$(grep -F -m 1 "$words" "$tmp/$what.log") ||
         { cat "$tmp/$what.log"; fail "$manager does not say '$words' when its $what is changed"; }
+    prose "With $manager" | grep -qF "\`$words\`" || fail "the README's \"With $manager\" does not say '$words'"
     echo "$manager, $what changed: status $status: ${said#"${said%%[! ]*}"}"
 done <<'EOF'
 apt|Packages|Hash Sum mismatch
@@ -284,7 +285,7 @@ in_root 'apt-get update -qq && apt-get upgrade -y -qq' >"$tmp/apt-upgrade.log" 2
 [ "$(in_root 'kov -v')" = "$version_text" ] || fail "kov 3.0-2 from apt prints '$(in_root 'kov -v')'"
 echo "apt-get upgrade: kov $(in_root "dpkg-query -W -f '\${Version}' kov")"
 root=$dnf_root
-in_root 'dnf upgrade --refresh -y -q' >"$tmp/dnf-upgrade.log" 2>&1 || { cat "$tmp/dnf-upgrade.log"; fail "dnf upgrade fails"; }
+in_root "$(prose 'With dnf' | grep -o '`dnf upgrade --refresh`' | tr -d '`') -y -q" >"$tmp/dnf-upgrade.log" 2>&1 || { cat "$tmp/dnf-upgrade.log"; fail "dnf upgrade fails"; }
 stop_agents
 [ "$(in_root 'rpm -q kov')" = "kov-3.0-2.$(uname -m)" ] ||
     { cat "$tmp/dnf-upgrade.log"; fail "dnf upgrade leaves $(in_root 'rpm -q kov')"; }
