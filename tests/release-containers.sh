@@ -119,6 +119,15 @@ scratch_example() {
     fi
 }
 
+# The names that the README's way of loading the image leaves: only
+# localhost/kov:3.0, as the README says of both ways.
+names_are() {
+    local names
+    names=$(podman images --filter dangling=false --format '{{.Repository}}:{{.Tag}}')
+    [ "$names" = localhost/kov:3.0 ] || fail "$1 leaves the names $(echo $names), not localhost/kov:3.0"
+    echo "$1: the image's one name, localhost/kov:3.0"
+}
+
 podman_setup() {
     local T=$tmp/podman
     mkdir -p "$T/xdg"
@@ -213,6 +222,7 @@ podman_checks() {
         bash -c "${load/skopeo copy/skopeo copy -q --override-arch $architecture ${variant:+--override-variant $variant}}"
         check_runs "podman, $platform" "$machine" podman run --rm --network=host kov:3.0
     done
+    names_are "skopeo copy"
 
     # podman's own load, of this machine's platform, as the README gives it.
     local podman_load
@@ -220,6 +230,7 @@ podman_checks() {
     podman rmi -f kov:3.0 >/dev/null
     bash -c "$podman_load" >/dev/null 2>&1
     check_runs "podman load" "$(uname -m)" podman run --rm --network=host kov:3.0
+    names_are "podman load"
     wait_checks
 
     # The README's own image with a health check, built as it says: healthy

@@ -13,7 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests/need tests/release.sh buildah skopeo umoci jq openssh-client git dnsmasq-base \
-    qemu-user-static minisign rpm rpmlint podman runc docker.io curl g++
+    qemu-user-static minisign rpm rpmlint podman runc docker.io curl g++ \
+    apt-utils createrepo-c dnf gpg gpg-agent
 
 # From the table of processors, each platform released: its name in the
 # release (the platform without "linux/", with - for /), the container
@@ -43,24 +44,52 @@ trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 git clone -q --no-hardlinks . "$tmp/one/kov"
 git clone -q --no-hardlinks . "$tmp/two/somewhere/else/kov"
 commit=$(git -C "$tmp/one/kov" rev-parse HEAD)
-ssh-keygen -q -t ed25519 -N '' -C kov@example.org -f "$tmp/key"
-minisign -G -W -p "$tmp/minisign.pub" -s "$tmp/minisign.key" </dev/null >/dev/null
+# The release keys, made by RELEASING.md's commands in a home of the test's
+# own: ssh-keygen given the empty passphrase that it would ask for, gpg's
+# clock set a day before the commit (a key signs nothing dated before it).
+. tests/readme.sh
+keys_home=$tmp/home
+mkdir "$keys_home"
+day_before=$(($(git log -1 --format=%ct) - 86400))
+making=$(readme=RELEASING.md section 'Make the keys' | grep '^    ' | sed 's/^    //')
+grep -q 'ssh-keygen -t ed25519' <<<"$making" && grep -q 'minisign -G -W' <<<"$making" &&
+    grep -q '^gpg --batch --passphrase' <<<"$making" || fail "RELEASING.md does not make the three keys"
+making=$(sed "s/ssh-keygen -t/ssh-keygen -q -N '' -t/; s/^gpg --batch/gpg --faked-system-time $day_before! --batch/" <<<"$making")
+(cd "$tmp" && HOME=$keys_home bash -ec "$making") >"$tmp/keys.log" 2>&1 ||
+    { cat "$tmp/keys.log"; fail "RELEASING.md's commands make no keys"; }
+gpgconf --homedir "$keys_home/.gnupg" --kill all
+ln -s "$keys_home/.ssh/kov-release" "$tmp/key"
+ln -s "$keys_home/.ssh/kov-release.pub" "$tmp/key.pub"
+ln -s "$keys_home/.minisign/kov-release.key" "$tmp/minisign.key"
+ln -s "$keys_home/.minisign/kov-release.pub" "$tmp/minisign.pub"
+ln -s "$keys_home/.gnupg/kov-archive.key" "$tmp/openpgp.pgp"
+# Another OpenPGP key, for a repository signed by the wrong one.
+openpgp_key() {
+    local home=$tmp/gnupg-make-$1
+    mkdir -m 700 "$home"
+    gpg --homedir "$home" --batch --quiet --faked-system-time "$(($(git log -1 --format=%ct) - 86400))!" \
+        --passphrase '' --quick-generate-key "$2" ed25519 sign never 2>/dev/null
+    gpg --homedir "$home" --batch --export-secret-keys >"$tmp/$1.pgp"
+    gpgconf --homedir "$home" --kill all
+}
+openpgp_key other-openpgp 'someone else <else@example.org>'
 
-echo "release from $tmp/one/kov, signed with both keys:"
-(cd "$tmp/one/kov" && KOV_SIGNING_KEY="$tmp/key" KOV_MINISIGN_KEY="$tmp/minisign.key" \
+echo "release from $tmp/one/kov, signed with all three keys:"
+(cd "$tmp/one/kov" && KOV_SIGNING_KEY="$tmp/key" KOV_MINISIGN_KEY="$tmp/minisign.key" KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
     packaging/release "$tmp/out")
 sleep 2
-echo "release again from $tmp/two/somewhere/else/kov, umask 077, another zone, no keys:"
-(cd "$tmp/two/somewhere/else/kov" && umask 077 &&
+echo "release again from $tmp/two/somewhere/else/kov, umask 077, another zone, no ssh or minisign key:"
+(cd "$tmp/two/somewhere/else/kov" && umask 077 && KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
     TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 packaging/release "$tmp/again") | tee "$tmp/again.log"
 echo "and from there with both keys, umask 002, into a folder made empty beforehand:"
 mkdir "$tmp/third"
-(cd "$tmp/two/somewhere/else/kov" && umask 002 && KOV_SIGNING_KEY="$tmp/key" \
+(cd "$tmp/two/somewhere/else/kov" && umask 002 && KOV_SIGNING_KEY="$tmp/key" KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
     KOV_MINISIGN_KEY="$tmp/minisign.key" TZ=America/St_Johns packaging/release "$tmp/third") >/dev/null
 
 out=$tmp/out
 signatures=(SHA256SUMS.minisig SHA256SUMS.sig)
-expected=(SHA256SUMS "${signatures[@]}" kov-3.0-oci.tar kov-3.0.tar.gz)
+expected=(SHA256SUMS "${signatures[@]}" kov-3.0-oci.tar kov-3.0.tar.gz kov-archive-keyring.pgp
+    kov-archive-keyring.asc kov.sources kov.repo)
 # Each platform's RPM package: the one whose /usr/bin/kov is its binary.
 declare -A rpm_of
 for rpm in "$out"/kov-3.0-1.*.rpm; do
@@ -78,9 +107,9 @@ for row in "${rows[@]}"; do
     expected+=("kov-3.0-linux-$name" "kov_3.0_$arch.deb" "${rpm_of[$name]}")
 done
 sorted() { printf '%s\n' "$@" | sort; }
-[ "$(ls "$out")" = "$(sorted "${expected[@]}")" ] ||
-    fail "the release holds $(ls "$out" | tr '\n' ' '), not $(sorted "${expected[@]}" | tr '\n' ' ')"
-[ "$(awk '{print $2}' "$out/SHA256SUMS" | sort)" = "$(sorted "${expected[@]:3}")" ] ||
+[ "$(ls "$out")" = "$(sorted "${expected[@]}" apt rpm)" ] ||
+    fail "the release holds $(ls "$out" | tr '\n' ' '), not $(sorted "${expected[@]}" apt rpm | tr '\n' ' ')"
+[ "$(awk '{print $2}' "$out/SHA256SUMS" | sort)" = "$(sorted "${expected[@]:3}" $(cd "$out" && find apt rpm -type f))" ] ||
     fail "SHA256SUMS does not cover every other file"
 (cd "$out" && sha256sum --strict --quiet -c SHA256SUMS) || fail "sha256sum -c fails"
 echo "every binary, .deb and .rpm (each holding that binary), the image archive, the source tarball, in SHA256SUMS"
@@ -94,6 +123,12 @@ for row in "${rows[@]}"; do
     done
 done
 
+# and every other file and folder of it, by its name
+for entry in "${expected[@]}" apt/ rpm/; do
+    [[ $entry == kov-3.0-linux-* || $entry == kov_3.0_*.deb || $entry == kov-3.0-1.*.rpm ]] ||
+        grep -qF "| \`$entry\` |" README.md || fail "the README's table of files does not list $entry"
+done
+
 echo "the same bytes from the other clone:"
 for s in "${signatures[@]}"; do
     [ ! -e "$tmp/again/$s" ] || fail "$s made without a key"
@@ -101,12 +136,12 @@ done
 grep -q '^not signed' "$tmp/again.log" || fail "does not say that it did not sign"
 grep -q '^no minisign signature' "$tmp/again.log" || fail "does not say that it made no minisign signature"
 diff -r -x 'SHA256SUMS.*sig' "$out" "$tmp/again" || fail "two clones give different files"
-(cd "$out" && stat -c '%a %Y %n' ./*) | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
-(cd "$tmp/again" && stat -c '%a %Y %n' ./*) >"$tmp/stat.two"
+(cd "$out" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
+(cd "$tmp/again" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) >"$tmp/stat.two"
 diff "$tmp/stat.one" "$tmp/stat.two" || fail "two clones give different modes or times"
 grep -c . "$tmp/stat.two" | sed 's/$/ files, identical/'
 diff -r "$out" "$tmp/third" || fail "a release signed again with the same keys differs"
-(cd "$tmp/third" && stat -c '%a %Y %n' ./*) | diff <(cd "$out" && stat -c '%a %Y %n' ./*) - ||
+(cd "$tmp/third" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) | diff <(cd "$out" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) - ||
     fail "a release signed again has other modes or times"
 [ "$(stat -c %a "$tmp/third")" = 755 ] || fail "the release folder is not mode 755"
 echo "signed again with the same keys: the same bytes, both signatures included"
@@ -131,6 +166,10 @@ verify_minisign=$(readme_commands 'Get kov' 'minisign -Vm')
     fail "no allowed_signers line, ssh-keygen -Y verify or minisign -Vm in the README's \"Get kov\""
 # the key of the release page: this test's
 allowed=$(sed "s|ssh-ed25519 [^']*|$(cut -d' ' -f1,2 "$tmp/key.pub")|" <<<"$allowed")
+mkdir "$tmp/published"
+(cd "$tmp/published" && bash -c "$allowed")
+cmp -s "$tmp/published/allowed_signers" "$tmp/allowed_signers" ||
+    fail "RELEASING.md's allowed_signers line makes '$(cat "$tmp/allowed_signers")', not the README's '$(cat "$tmp/published/allowed_signers")'"
 verify_minisign=$(sed "s|-P [^ ]*|-P $(tail -n 1 "$tmp/minisign.pub")|" <<<"$verify_minisign")
 mkdir "$tmp/check"
 cp "$out/SHA256SUMS" "$out/SHA256SUMS.sig" "$out/SHA256SUMS.minisig" "$tmp/check/"
@@ -338,17 +377,21 @@ broken_path() {
     [ "$how" = missing ] || printf '#!/bin/sh\necho "%s: broken on purpose" >&2\nexit 1\n' "$tool" >"$dir/$tool"
     [ "$how" = missing ] || chmod +x "$dir/$tool"
 }
-for what in "buildah missing" "minisign missing" "skopeo failing"; do
-    read -r tool how <<<"$what"
+# (a row: the tool, how it is broken, and the package that has it where
+# its name is another)
+for what in "buildah missing" "minisign missing" "skopeo failing" "createrepo_c missing createrepo-c" \
+    "rpmsign missing rpm"; do
+    read -r tool how package <<<"$what"
+    package=${package:-$tool}
     broken_path "$tmp/path-$tool" "$tool" "$how"
     status=0
-    (cd "$tmp/one/kov" && PATH=$tmp/path-$tool KOV_MINISIGN_KEY="$tmp/minisign.key" \
+    (cd "$tmp/one/kov" && PATH=$tmp/path-$tool KOV_MINISIGN_KEY="$tmp/minisign.key" KOV_OPENPGP_KEY="$tmp/openpgp.pgp" \
         packaging/release "$tmp/broken-$tool") >"$tmp/broken.log" 2>&1 || status=$?
     [ $status -ne 0 ] || fail "packaging/release with $tool $how succeeds"
     leftovers=$(cd "$tmp" && ls -d broken-"$tool"* 2>/dev/null || true)
     [ -z "$leftovers" ] || fail "packaging/release with $tool $how leaves $leftovers"
     if [ "$how" = missing ]; then
-        grep -q "not found: $tool" "$tmp/broken.log" && grep -q "apt-get install $tool" "$tmp/broken.log" ||
+        grep -q "not found: $tool" "$tmp/broken.log" && grep -q "apt-get install $package" "$tmp/broken.log" ||
             fail "packaging/release with no $tool says: $(cat "$tmp/broken.log")"
         [ "$(wc -l <"$tmp/broken.log")" -eq 2 ] || fail "packaging/release with no $tool says more: $(cat "$tmp/broken.log")"
         echo "$tool missing: '$(head -n 1 "$tmp/broken.log")', nothing built, no folder"
@@ -356,6 +399,27 @@ for what in "buildah missing" "minisign missing" "skopeo failing"; do
         echo "$tool failing: status $status, no folder left"
     fi
 done
+
+echo "the apt and dnf repositories, from the README:"
+tests/netns --mount tests/release-repos.sh "$out" "$tmp/repos" "$tmp/openpgp.pgp" "$tmp/other-openpgp.pgp" \
+    "$tmp/one/kov" || fail "the repositories fail"
+echo "without KOV_OPENPGP_KEY, for one platform:"
+read -r name _rest <<<"${rows[0]}"
+(cd "$tmp/one/kov" && KOV_PLATFORMS=$name packaging/release "$tmp/unsigned") >"$tmp/unsigned.log" ||
+    { cat "$tmp/unsigned.log"; fail "packaging/release without KOV_OPENPGP_KEY fails"; }
+grep -q '^no repository signatures: set KOV_OPENPGP_KEY' "$tmp/unsigned.log" ||
+    fail "packaging/release without KOV_OPENPGP_KEY does not say that it signed no repository"
+for s in apt/dists/stable/InRelease apt/dists/stable/Release.gpg rpm/repodata/repomd.xml.asc \
+    kov-archive-keyring.pgp kov-archive-keyring.asc; do
+    [ ! -e "$tmp/unsigned/$s" ] || fail "$s made without KOV_OPENPGP_KEY"
+done
+for rpm in "$tmp/unsigned"/rpm/*.rpm; do
+    [ "$(rpm -qp --qf '%{SIGPGP:pgpsig}%{RSAHEADER:pgpsig}%{DSAHEADER:pgpsig}' "$rpm" 2>/dev/null)" = "(none)(none)(none)" ] ||
+        fail "${rpm##*/} signed without KOV_OPENPGP_KEY"
+done
+[ -f "$tmp/unsigned/apt/dists/stable/Release" ] && [ -f "$tmp/unsigned/rpm/repodata/repomd.xml" ] ||
+    fail "no indexes made without KOV_OPENPGP_KEY"
+echo "no signatures, the indexes made: $(grep '^no repository' "$tmp/unsigned.log")"
 
 echo "each platform's image under podman, from the README:"
 failed=()
