@@ -67,8 +67,9 @@ TEST_P(Interrupted, WaitEndsOnTime)
     EXPECT_TRUE(server.finish()) << "no query came";
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(r.status, 1);
-    if (c.min_s > 0) // a row that waits for nothing has no lower bound
+    if (c.min_s > 0) { // a row that waits for nothing has no lower bound
         EXPECT_GE(r.seconds, c.min_s) << c.what << ": the wait ended early";
+    }
     EXPECT_LT(r.seconds, c.max_s) << c.what << ": the wait went on too long";
 }
 
@@ -163,8 +164,9 @@ TEST_P(OlderKernel, LookupStillWorks)
         EXPECT_EQ(r.out, "192.0.2.7\n");
         EXPECT_EQ(r.status, 0);
     }
-    if (c.min_s > 0) // a row that waits for nothing has no lower bound
+    if (c.min_s > 0) { // a row that waits for nothing has no lower bound
         EXPECT_GE(r.seconds, c.min_s) << c.what << ": the wait ended early";
+    }
     EXPECT_LT(r.seconds, c.max_s) << c.what << ": the wait went on too long";
 }
 
