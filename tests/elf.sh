@@ -4,8 +4,9 @@
 # executable, a non-executable stack, stripped, and at most its size cap: a
 # page for a port, and for the first two what they were before the
 # fallbacks for older kernels, and 64 bytes more. The compiler that built
-# it, GNU (the default) or Clang, has the same checks but for the cap:
-# a page on every processor for Clang, whose code is not GCC's.
+# it, GNU (the default) or Clang, has the same checks but for the cap: for
+# Clang a page, but where its code does not fit one (CONTRIBUTING.md says
+# why), its size with Clang 14 today and 64 bytes more.
 # usage: elf.sh KOV ARCH [GNU|Clang]
 set -euo pipefail
 kov=$1 arch=$2 compiler=${3:-GNU}
@@ -29,9 +30,12 @@ case $arch in
     loong64)  header=(ELF64 little LoongArch 'DOUBLE-FLOAT, OBJ-v1') max=4096 ;;
     *) fail "unknown processor $arch" ;;
 esac
-case $compiler in
-    GNU) ;;
-    Clang) max=4096 ;;
+case $compiler/$arch in
+    GNU/*) ;;
+    Clang/ppc64el) max=4784 ;;
+    Clang/mips64el) max=4872 ;;
+    Clang/mipsel | Clang/mips) max=4788 ;;
+    Clang/*) max=4096 ;;
     *) fail "unknown compiler $compiler" ;;
 esac
 h=$(readelf -hW "$kov")
