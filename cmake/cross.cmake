@@ -11,8 +11,7 @@
 # none). Clang builds for every processor it knows, given the triple:
 #   cmake -S . -B build-armhf-clang --toolchain cmake/arm-linux-gnueabihf.cmake \
 #       -DKOV_CLANG=clang++-14
-# The file that includes this one gives Clang's own spelling of the baseline
-# in KOV_CLANG_FLAGS where GCC's is not Clang's.
+# (Clang takes each file's baseline as GCC spells it.)
 set(CMAKE_SYSTEM_NAME Linux)
 # CMake reads this file again for each of its own test builds, which see
 # only the variables named here.
@@ -20,9 +19,6 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KOV_CLANG)
 if(KOV_CLANG)
     set(CMAKE_CXX_COMPILER ${KOV_CLANG})
     set(CMAKE_CXX_COMPILER_TARGET ${KOV_TRIPLE})
-    if(DEFINED KOV_CLANG_FLAGS)
-        set(CMAKE_CXX_FLAGS_INIT "${KOV_CLANG_FLAGS}")
-    endif()
     set(CMAKE_EXE_LINKER_FLAGS_INIT -fuse-ld=lld)
     # No C library to link a test program with: CMake's check of the
     # compiler makes a library instead.
