@@ -123,12 +123,23 @@ try:
             sys.exit("bench: %s %s did not print the address:\n%s" % (emulator, c[0], r.stdout))
         # execve, which the emulator does not show, counted as strace counts it
         return sum(1 for _ in open(f)) + 1
+    # The same processor's binary by Clang (bench/run builds it), where it
+    # has one: its size beside GCC's.
+    def clang_bytes(arch, own):
+        binary = "build-clang/kov" if own else "build-%s-clang/kov" % arch
+        clang = subprocess.run(["tests/clang-of", arch], capture_output=True, text=True,
+                               check=True).stdout.strip()
+        if not clang or not os.path.exists(binary):
+            return "(its only build is Clang's)" if not clang else "-"
+        return "%s (%s)" % (format(os.path.getsize(binary), ","),
+                            "clang++" if own else clang)
     processors = []
     for arch, uname, emulator in PROCESSORS:
         own = emulator == "-"
         binary = KOV if own else os.path.abspath("build-%s/kov" % arch)
         calls = rows["kov"]["calls"] if own else guest_calls(emulator, [binary, NAME, "@" + SERVER])
-        processors.append([arch, uname, format(os.path.getsize(binary), ","), str(calls),
+        processors.append([arch, uname, format(os.path.getsize(binary), ","),
+                           clang_bytes(arch, own), str(calls),
                            "`strace -f`" if own else "`%s -strace`" % emulator])
     rtt_us = float(subprocess.run([RTT, SERVER, "20000"], capture_output=True, text=True,
                                   check=True).stdout)
@@ -185,7 +196,8 @@ table("File size", ["command", "binary", "with its shared libraries"], "lrr",
       [[t, format(r["size"][0], ","), format(r["size"][1], ",")] for t, r in rows.items()])
 table("kov on every processor (stripped binary; system calls of one lookup, execve and "
       "exit counted; no times under an emulator)",
-      ["Debian arch", "uname -m", "bytes", "system calls", "counted by"], "llrrl", processors)
+      ["Debian arch", "uname -m", "bytes", "bytes by Clang", "system calls", "counted by"],
+      "llrrrl", processors)
 table("kov's cost as the reply grows (scripted server, one A record each)",
       ["addresses", "reply bytes", "printed", "instructions", "system calls"], "rrrrr",
       [[str(n), str(30 + 16 * n), str(r["lines"]), format(r["ins"], ","), str(r["calls"])]

@@ -5,7 +5,10 @@
 # on a 64-bit kernel, and the like), builds it, and checks the unit that is
 # compiled, the processor its version text names and the package's
 # architecture. A compiler that is no processor's stops the configure with
-# a message that names the file processors. A row whose compiler or
+# a message that names the file processors; one too old, with one that
+# names it and the version it needs; one that cannot build for the
+# processor (Clang given a toolchain file), with what it lacks. A row
+# whose compiler or
 # emulator is not installed is skipped (tests/run's lint and cross stages
 # install them). It runs each kov built (-v, which sends nothing), in a
 # network namespace of its own: where the machine has more than loopback,
@@ -30,12 +33,25 @@ esac
 FAKE
 chmod +x "$work/bin/uname"
 
+# A GCC 11 and a Clang 13 as CMake sees them: the version macros one lower
+# than the oldest that kov takes.
+cat >"$work/bin/g++-11" <<'OLD'
+#!/bin/sh
+exec g++ -U__GNUC__ -D__GNUC__=11 "$@"
+OLD
+cat >"$work/bin/clang++-13" <<'OLD'
+#!/bin/sh
+exec clang++ -U__clang_major__ -D__clang_major__=13 "$@"
+OLD
+chmod +x "$work/bin/g++-11" "$work/bin/clang++-13"
+
 # The emulator that runs a Debian architecture's kov here (processors).
 emulator_of() {
     awk -v arch="$1" '!/^#/ && $1 == arch { if ($6 != "-") print $6 }' "$src/processors"
 }
 
 # machine (uname -m)  compiler  flags  package  unit  version text's processor
+# (package "-": no processor's compiler; "old": a compiler too old)
 rows='
 x86_64   i686-linux-gnu-g++          -      i386     i386     i686
 mips64   mipsel-linux-gnu-g++        -      mipsel   mips     mips
@@ -46,6 +62,18 @@ i686     x86_64-linux-gnu-g++        -      amd64    x86_64   x86_64
 x86_64   aarch64-linux-gnu-g++       -      arm64    aarch64  aarch64
 mips     mips64el-linux-gnuabi64-g++ -      mips64el mips64   mips64
 x86_64   g++                 -U__x86_64__   -        -        -
+x86_64   clang++                     -      amd64    x86_64   x86_64
+x86_64   clang++-19                  -      amd64    x86_64   x86_64
+x86_64   g++-11                      -      old      -        -
+x86_64   clang++-13                  -      old      -        -
+'
+
+# A Clang given a processor's toolchain file that it cannot build for: the
+# configure stops with the compiler's name and what it said.
+# toolchain file (cmake/)  clang  what the stop says
+stops='
+s390x-linux-gnu        clang++-14  cannot build kov for s390x: .* unknown emulation: elf64_s390
+loongarch64-linux-gnu  clang++-14  clang[+][+]-14.* unknown target triple .loongarch64
 '
 
 # One row, in its own folder; its log in $work/<n>.log, the last line saying
@@ -60,12 +88,19 @@ row() {
             echo "stopped, naming processors"
             return
         fi
+        local said
+        said=$(tr -s ' \n' '  ' <"$dir.configure")
+        if [ "$deb" = old ] && grep -qF "/$cxx (" <<<"$said" &&
+                grep -qE "\((GNU 11|Clang 13)[.0-9]*\) is too old: kov needs (GNU 12|Clang 14) or later" <<<"$said"; then
+            echo "stopped: too old"
+            return
+        fi
         cat "$dir.configure"
         echo "the configure failed"
         return 1
     fi
-    if [ "$deb" = - ]; then
-        echo "configured with a compiler that is no processor's"
+    if [ "$deb" = - ] || [ "$deb" = old ]; then
+        echo "configured with a compiler that should have stopped it"
         return 1
     fi
     cmake --build "$dir" >/dev/null
@@ -94,7 +129,7 @@ while read -r machine cxx flags deb unit cpu; do
     n=$((n + 1))
     runner=$cxx
     [ "$deb" = - ] || runner="$cxx $(emulator_of "$deb")"
-    missing=$(for p in $runner; do command -v "$p" >/dev/null || echo "$p"; done)
+    missing=$(for p in $runner; do PATH="$work/bin:$PATH" command -v "$p" >/dev/null || echo "$p"; done)
     if [ -n "$missing" ]; then
         echo "$machine with $cxx: skipped, not installed:" $missing
         continue
@@ -102,6 +137,29 @@ while read -r machine cxx flags deb unit cpu; do
     row "$n" "$machine" "$cxx" "$flags" "$deb" "$unit" "$cpu" >"$work/$n.log" 2>&1 &
     pids+=($!) names+=("$n:$machine with $cxx $([ "$flags" = - ] || echo "$flags")")
 done <<<"$rows"
+
+# One toolchain row: the configure must stop, saying what the row says.
+stop_row() {
+    local n=$1 toolchain=$2 clang=$3 says=$4 dir=$work/build-$1
+    if cmake -S "$src" -B "$dir" --toolchain "$src/cmake/$toolchain.cmake" -DKOV_CLANG="$clang" \
+            >"$dir.configure" 2>&1; then
+        echo "configured, with $clang for $toolchain"
+        return 1
+    fi
+    tr -s ' \n' '  ' <"$dir.configure" | grep -qE "$says" ||
+        { cat "$dir.configure"; echo "stopped, but without: $says"; return 1; }
+    echo "stopped: $says"
+}
+while read -r toolchain clang says; do
+    [ -n "$toolchain" ] || continue
+    n=$((n + 1))
+    if ! command -v "$clang" >/dev/null; then
+        echo "$toolchain with $clang: skipped, not installed: $clang"
+        continue
+    fi
+    stop_row "$n" "$toolchain" "$clang" "$says" >"$work/$n.log" 2>&1 &
+    pids+=($!) names+=("$n:cmake/$toolchain.cmake with $clang")
+done <<<"$stops"
 for i in "${!pids[@]}"; do
     ran=$((ran + 1))
     if wait "${pids[$i]}"; then

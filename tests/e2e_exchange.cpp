@@ -480,9 +480,11 @@ TEST_P(Server, Reached)
         args.push_back(on_link(a));
     Outcome r = run_kov(args);
     EXPECT_TRUE(server.finish()) << c.what;
-    for (auto *decoy : {&decoy4, &decoy6})
-        if (*decoy)
+    for (auto *decoy : {&decoy4, &decoy6}) {
+        if (*decoy) {
             EXPECT_FALSE((*decoy)->pending()) << "an earlier server was asked";
+        }
+    }
     EXPECT_EQ(r.out, "1.2.3.4\n");
     EXPECT_EQ(r.status, 0);
 }

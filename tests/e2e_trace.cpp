@@ -88,8 +88,9 @@ class Trace : public testing::TestWithParam<Case> {};
 TEST_P(Trace, Calls)
 {
     const Case &c = GetParam();
-    if (c.server == unrouted)
+    if (c.server == unrouted) {
         ASSERT_TRUE(no_route_to_default_server()) << "run only in a namespace with no route";
+    }
     FakeServer server(c.server_ip);
     if (c.server == answers)
         server.answer({{reply(1, a_rr(1, 2, 3, 4))}});
@@ -97,8 +98,9 @@ TEST_P(Trace, Calls)
         server.answer({});
     Outcome r;
     EXPECT_TRUE(calls_match(system_calls(c.args, &r), c.calls)) << c.what;
-    if (c.server == answers)
+    if (c.server == answers) {
         EXPECT_EQ(r.out, "1.2.3.4\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Trace, testing::ValuesIn(cases), CASE_NAMES);

@@ -3,10 +3,13 @@
 # Debian architecture), with no interpreter, no segment both writable and
 # executable, a non-executable stack, stripped, and at most its size cap: a
 # page for a port, and for the first two what they were before the
-# fallbacks for older kernels, and 64 bytes more.
-# usage: elf.sh KOV ARCH
+# fallbacks for older kernels, and 64 bytes more. The compiler that built
+# it, GNU (the default) or Clang, has the same checks but for the cap: for
+# Clang a page, but where its code does not fit one (CONTRIBUTING.md says
+# why), its size with Clang 14 today and 64 bytes more.
+# usage: elf.sh KOV ARCH [GNU|Clang]
 set -euo pipefail
-kov=$1 arch=$2
+kov=$1 arch=$2 compiler=${3:-GNU}
 fail() { echo "$kov: $*"; readelf -hlAW "$kov"; exit 1; }
 # ELF class, byte order, machine, what the flags must say and what the
 # processor's attributes must (32-bit MIPS: no FPU asked for, as the cores of
@@ -27,6 +30,14 @@ case $arch in
     loong64)  header=(ELF64 little LoongArch 'DOUBLE-FLOAT, OBJ-v1') max=4096 ;;
     *) fail "unknown processor $arch" ;;
 esac
+case $compiler/$arch in
+    GNU/*) ;;
+    Clang/ppc64el) max=4784 ;;
+    Clang/mips64el) max=4872 ;;
+    Clang/mipsel | Clang/mips) max=4788 ;;
+    Clang/*) max=4096 ;;
+    *) fail "unknown compiler $compiler" ;;
+esac
 h=$(readelf -hW "$kov")
 grep -qE "^ +Class: +${header[0]}\$" <<<"$h" || fail "not ${header[0]}, as $arch is"
 grep -qE "^ +Data: +2's complement, ${header[1]} endian\$" <<<"$h" || fail "not ${header[1]}-endian, as $arch is"
@@ -42,4 +53,4 @@ grep -E '^ +GNU_STACK ' <<<"$ph" | grep -qv 'E ' || fail "has an executable stac
 size=$(stat -c %s "$kov")
 [ "$size" -le "$max" ] || fail "is $size bytes, over $max"
 ! readelf -SW "$kov" | grep -q '\.symtab' || fail "is not stripped"
-echo "$kov: $arch, $size bytes, static, W^X, stack not executable"
+echo "$kov: $arch by $compiler, $size bytes, static, W^X, stack not executable"

@@ -65,7 +65,7 @@ TEST_P(ParseIpv4, Octets)
     if (c.host_name)
         return;
     EXPECT_EQ(ns_ip(), c.octets) << "parse_ns of @" << c.text;
-    EXPECT_NE(kov::sa6[0], AF_INET6) << "@::1 @" << c.text;
+    EXPECT_EQ(kov::family_of(kov::sa6), 0) << "@::1 @" << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ParseIpv4, testing::ValuesIn(cases));
@@ -169,6 +169,11 @@ const ServerCase server_cases[] = {
     {"a letter after a dotted quad", "192.0.2.1a", refused, nullptr},
     {"an upper-case letter after figures", "10.0.0.1X", refused, nullptr},
     {"a letter after another character", "192.0.2.1#x", refused, nullptr},
+    // the ends of the letters, and the bytes just past them
+    {"z after a figure", "1z", refused, nullptr},
+    {"Z after a figure", "1Z", refused, nullptr},
+    {"a brace after a figure, read as before", "1{", ipv4, "1.0.0.0"},
+    {"a bracket after a figure, read as before", "1[", ipv4, "1.0.0.0"},
     {"a host name that begins with a letter, read as before", "ns1.example.net", ipv4,
      "0.0.0.0"},
     {"a host name that begins with a hyphen, read as before", "-9gag.com", ipv4, "0.0.0.0"},
@@ -203,15 +208,16 @@ TEST_P(ParseNs, FamilyAndAddress)
         unsigned char want[16];
         ASSERT_EQ(inet_pton(AF_INET6, c.address, want), 1);
         EXPECT_EQ(hex16(kov::sa6 + 8), hex16(want)) << "@" << c.text;
-        EXPECT_EQ(kov::sa6[0] | kov::sa6[1] << 8, AF_INET6);
+        EXPECT_EQ(kov::family_of(kov::sa6), AF_INET6);
         EXPECT_EQ(kov::sa6[2] << 8 | kov::sa6[3], 53);
         unsigned zone;
         std::memcpy(&zone, kov::sa6 + 24, 4);
         EXPECT_EQ(zone, c.zone);
         // the reference reader agrees, wherever it takes the text as it is
         unsigned char ref[16];
-        if (c.text[0] != '[' && !std::strchr(c.text, '%'))
+        if (c.text[0] != '[' && !std::strchr(c.text, '%')) {
             EXPECT_EQ(inet_pton(AF_INET6, c.text, ref), 1);
+        }
     }
     if (c.family == ipv4) {
         char got[16];
@@ -223,8 +229,9 @@ TEST_P(ParseNs, FamilyAndAddress)
         // the reference reader refuses it too, but for a link-local address
         // that it takes without the zone kov needs
         unsigned char ref[16];
-        if (inet_pton(AF_INET6, c.text, ref) == 1)
+        if (inet_pton(AF_INET6, c.text, ref) == 1) {
             EXPECT_TRUE(ref[0] == 0xFE && (ref[1] & 0xC0) == 0x80) << "@" << c.text;
+        }
     }
 }
 
@@ -239,7 +246,7 @@ TEST(ParseNs, IPv4AfterIPv6)
             continue;
         ASSERT_TRUE(kov::parse_ns("::1"));
         ASSERT_TRUE(kov::parse_ns(c.text)) << "@" << c.text;
-        EXPECT_NE(kov::sa6[0], AF_INET6) << "@::1 @" << c.text;
+        EXPECT_EQ(kov::family_of(kov::sa6), 0) << "@::1 @" << c.text;
     }
 }
 

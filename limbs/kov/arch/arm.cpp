@@ -14,11 +14,14 @@ extern "C" [[gnu::naked, gnu::used]] void _start()
 }
 
 // Neither ARMv5TE nor every ARMv7-A divides in hardware: for n / d and
-// n % d the compiler calls this EABI helper, which hands back the quotient
-// in r0 and the remainder in r1 (the two halves of a 64-bit result). The
-// tool only ever divides a byte by ten, so counting subtractions is quick
-// enough and the shortest code; d is never 0. The name is the EABI's.
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// n % d the compiler calls these EABI helpers. __aeabi_uidivmod hands back
+// the quotient in r0 and the remainder in r1 (the two halves of a 64-bit
+// result); GCC calls it for both. __aeabi_uidiv hands back the quotient
+// alone; Clang calls it for n / d and works out n % d itself. The tool only
+// ever divides a byte by ten, so counting subtractions is quick enough and
+// the shortest code; d is never 0. The names are the EABI's; the link
+// keeps only the one called.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" [[gnu::used]] unsigned long long __aeabi_uidivmod(unsigned n, unsigned d)
 {
     unsigned q = 0;
@@ -26,4 +29,13 @@ extern "C" [[gnu::used]] unsigned long long __aeabi_uidivmod(unsigned n, unsigne
         q++;
     return static_cast<unsigned long long>(n) << 32 | q;
 }
+
+extern "C" [[gnu::used]] unsigned __aeabi_uidiv(unsigned n, unsigned d)
+{
+    unsigned q = 0;
+    for (; n >= d; n -= d)
+        q++;
+    return q;
+}
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #endif

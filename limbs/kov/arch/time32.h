@@ -50,6 +50,8 @@ static inline long sys_clock_gettime(long clock, long *now)
     }
     timespec64 now64;
     long got = sys3(nr_clock_gettime64, clock, reinterpret_cast<long>(&now64), 0);
+    if (got < 0)
+        return got; // now64 holds nothing the kernel wrote
     now[0] = static_cast<long>(now64.sec);
     now[1] = static_cast<long>(now64.nsec);
     return got;
