@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/seccomp.h>
+#include <linux/time_types.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -102,21 +103,31 @@ const std::vector<long> socket_calls = {
 #endif
 };
 
-double now()
+// glibc makes the 32-bit time calls for any time that fits them, and a
+// kernel built without those fails them: the fixture's own clock and
+// waits are the time64 calls wherever the processor has both.
+#ifdef __NR_clock_gettime64
+const long clock_gettime_call = __NR_clock_gettime64;
+const long sigtimedwait_call = __NR_rt_sigtimedwait_time64;
+#else
+const long clock_gettime_call = __NR_clock_gettime;
+const long sigtimedwait_call = __NR_rt_sigtimedwait;
+#endif
+
+__kernel_timespec timespec_of(double seconds)
 {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    __kernel_timespec t{};
+    t.tv_sec = static_cast<long long>(seconds);
+    t.tv_nsec = static_cast<long long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+    return t;
 }
 
-// Sleeps until the monotonic clock reads `at`, whatever interrupts it.
-void sleep_until(double at)
+double now()
 {
-    timespec t;
-    t.tv_sec = static_cast<time_t>(at);
-    t.tv_nsec = static_cast<long>((at - static_cast<double>(t.tv_sec)) * 1e9);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-    }
+    __kernel_timespec t{};
+    if (syscall(clock_gettime_call, CLOCK_MONOTONIC, &t) != 0)
+        _exit(125);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 [[noreturn]] void die(const char *what)
@@ -255,7 +266,7 @@ pid_t start_server()
 enum class Pressure { none, sigint, stop };
 
 struct Case {
-    const char *what;
+    std::string what;
     std::vector<const char *> args;
     std::string out; // what kov prints, all of it
     int status;
@@ -275,22 +286,113 @@ void install_filter(const std::vector<long> &calls)
         die("seccomp");
 }
 
-// Signals kov at every whole second of its run, and kills it at 15 s.
-[[noreturn]] void press(pid_t kov, double started, Pressure pressure)
+// The signals a case sends kov, each at its moment (seconds after kov's
+// start): SIGINT, or a stop and a continue 0.2 s later, half a second
+// after each whole second, so that no moment comes within 0.3 s of a
+// wait's end, and a SIGKILL at 15 s whatever the pressure.
+struct Moment {
+    double at;
+    int signal;
+};
+
+std::vector<Moment> moments_of(Pressure pressure)
 {
-    for (int second = 1; second < 15; second++) {
-        sleep_until(started + second);
+    std::vector<Moment> moments;
+    for (int second = 0; second < 15; second++) {
+        double at = second + 0.5;
         if (pressure == Pressure::sigint) {
-            kill(kov, SIGINT);
+            moments.push_back({at, SIGINT});
         } else if (pressure == Pressure::stop) {
-            kill(kov, SIGSTOP);
-            sleep_until(started + second + 0.2);
-            kill(kov, SIGCONT);
+            moments.push_back({at, SIGSTOP});
+            moments.push_back({at + 0.2, SIGCONT});
         }
     }
-    sleep_until(started + 15);
-    kill(kov, SIGKILL);
-    _exit(0);
+    moments.push_back({15, SIGKILL});
+    return moments;
+}
+
+// What the runner did to kov and saw of it while it ran.
+struct Seen {
+    int sigints = 0, stops_sent = 0, continues_sent = 0;
+    int stopped = 0, continued = 0; // as waitpid reported them
+};
+
+// Waits until kov ends or the monotonic clock reads `until`, counting its
+// stops and continues; true when it has ended, with its status. SIGCHLD is
+// blocked, and waited for with a time limit, so that no end goes unseen
+// between the look and the wait.
+bool ended_before(pid_t kov, double until, int &status, Seen &seen)
+{
+    sigset_t chld;
+    sigemptyset(&chld);
+    sigaddset(&chld, SIGCHLD);
+    for (;;) {
+        pid_t changed;
+        while ((changed = waitpid(kov, &status, WNOHANG | WUNTRACED | WCONTINUED)) == kov) {
+            if (WIFEXITED(status) || WIFSIGNALED(status))
+                return true;
+            if (WIFSTOPPED(status))
+                seen.stopped++;
+            else if (WIFCONTINUED(status))
+                seen.continued++;
+        }
+        if (changed < 0)
+            die("waitpid");
+        double left = until - now();
+        if (left <= 0)
+            return false;
+        __kernel_timespec t = timespec_of(left);
+        syscall(sigtimedwait_call, &chld, nullptr, &t, _NSIG / 8);
+    }
+}
+
+// Sends kov each signal at its moment until it ends; returns its status.
+int press(pid_t kov, double started, Pressure pressure, Seen &seen)
+{
+    int status = 0;
+    for (const Moment &m : moments_of(pressure)) {
+        if (ended_before(kov, started + m.at, status, seen))
+            return status;
+        if (kill(kov, m.signal) != 0)
+            die("kill");
+        seen.sigints += m.signal == SIGINT;
+        seen.stops_sent += m.signal == SIGSTOP;
+        seen.continues_sent += m.signal == SIGCONT;
+    }
+    while (!ended_before(kov, now() + 1, status, seen)) {
+    }
+    return status;
+}
+
+// What is wrong with the pressure a case's kov was under: every signal due
+// before its least time sent while it ran, every stop and continue seen.
+std::string pressure_wrong(const Case &c, const Seen &seen)
+{
+    int due = 0;
+    for (const Moment &m : moments_of(c.pressure))
+        due += m.at < c.at_least && m.signal != SIGCONT;
+    std::string wrong;
+    if (c.pressure == Pressure::sigint && seen.sigints < due)
+        wrong += " " + std::to_string(seen.sigints) + " SIGINTs sent while it ran, not " +
+                 std::to_string(due) + ";";
+    if (c.pressure == Pressure::stop &&
+        (seen.stops_sent < due || seen.stopped != seen.stops_sent ||
+         seen.continued != seen.continues_sent))
+        wrong += " stopped " + std::to_string(seen.stopped) + " and continued " +
+                 std::to_string(seen.continued) + " times, of " + std::to_string(due) +
+                 " stops due and " + std::to_string(seen.stops_sent) + " sent;";
+    return wrong;
+}
+
+// The pressure's part of a case's line.
+std::string pressure_seen(const Case &c, const Seen &seen)
+{
+    if (c.pressure == Pressure::sigint)
+        return " (" + std::to_string(seen.sigints) + " SIGINTs sent)";
+    if (c.pressure == Pressure::stop)
+        return " (" + std::to_string(seen.stopped) + " stops and " +
+               std::to_string(seen.continued) + " continues seen)";
+    return "";
 }
 
 std::string quoted(const std::string &s)
@@ -308,17 +410,23 @@ std::string quoted(const std::string &s)
 }
 
 // Runs one case and returns its line: ok or FAIL, the time, what it is,
-// and for a failure what differed.
+// what its pressure did, and for a failure what differed. kov's output
+// waits in the pipe until it ends, being a few lines at most.
 std::string run_case(const char *kov, const Case &c)
 {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         die("pipe");
+    sigset_t chld, before;
+    sigemptyset(&chld);
+    sigaddset(&chld, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &chld, &before);
     double started = now();
     pid_t pid = fork();
     if (pid < 0)
         die("fork");
     if (pid == 0) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         dup2(out[1], 1);
         dup2(out[1], 2);
         close(out[0]);
@@ -334,9 +442,9 @@ std::string run_case(const char *kov, const Case &c)
         _exit(127);
     }
     close(out[1]);
-    pid_t presser = fork();
-    if (presser == 0)
-        press(pid, started, c.pressure);
+    Seen seen;
+    int status = press(pid, started, c.pressure, seen);
+    double seconds = now() - started;
     std::string got;
     char buf[256];
     ssize_t n;
@@ -344,12 +452,6 @@ std::string run_case(const char *kov, const Case &c)
         if (n > 0)
             got.append(buf, static_cast<size_t>(n));
     close(out[0]);
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    double seconds = now() - started;
-    kill(presser, SIGKILL);
-    waitpid(presser, nullptr, 0);
 
     std::string wrong;
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -361,13 +463,14 @@ std::string run_case(const char *kov, const Case &c)
         wrong += " printed " + quoted(got) + ", not " + quoted(c.out) + ";";
     if (seconds < c.at_least || seconds > c.at_most) {
         char range[64];
-        std::snprintf(range, sizeof range, " took %.2f s, not %.1f-%.1f s;", seconds, c.at_least,
+        std::snprintf(range, sizeof range, " took %.2f s, not %.2f-%.2f s;", seconds, c.at_least,
                       c.at_most);
         wrong += range;
     }
+    wrong += pressure_wrong(c, seen);
     char head[64];
     std::snprintf(head, sizeof head, "%-4s %6.2f s  ", wrong.empty() ? "ok" : "FAIL", seconds);
-    std::string line = head + std::string(c.what);
+    std::string line = head + std::string(c.what) + pressure_seen(c, seen);
     if (!wrong.empty())
         line += ":" + wrong.substr(0, wrong.size() - 1);
     return line;
@@ -386,6 +489,14 @@ std::string read_file(const char *path)
     return text;
 }
 
+// kov waits 5 s for a reply. A stop's 0.2 s do not count in the wait, and
+// six stops come before it ends (at 0.5 s, ..., 5.5 s). A wait can end
+// late by kov's start-up and an emulated machine's load, never early but
+// by the clock's rounding: its bounds catch an end off by a fraction of a
+// second either way.
+const double wait_seconds = 5.0, stopped_wait_seconds = 5.0 + 6 * 0.2;
+const double early = 0.02, late = 0.4;
+
 std::vector<Case> cases(const std::string &version)
 {
     const std::vector<const char *> found4 = {found_name, "@127.0.0.1"};
@@ -396,17 +507,29 @@ std::vector<Case> cases(const std::string &version)
         {"lookup over IPv6", found6, found_out, 0, 0, 4, Pressure::none, &none},
         {"version text", {"-v"}, version, 0, 0, 4, Pressure::none, &none},
         {"closed port", {found_name, "@127.0.0.2"}, "", 1, 0, 4, Pressure::none, &none},
-        {"silent server", silent, "", 1, 4.9, 5.8, Pressure::none, &none},
-        {"silent server, SIGINT ignored and sent every second", silent, "", 1, 4.9, 5.8,
-         Pressure::sigint, &none},
-        {"silent server, stopped for 0.2 s at every whole second", silent, "", 1, 5.5, 6.8,
-         Pressure::stop, &none},
     };
-    if (!time32_calls.empty()) {
+    if (!time32_calls.empty())
         table.push_back({"lookup, the 32-bit time calls failing", found4, found_out, 0, 0, 4,
                          Pressure::none, &time32_calls});
-        table.push_back({"silent server, the 32-bit time calls failing", silent, "", 1, 4.9, 5.8,
-                         Pressure::none, &time32_calls});
+    // The waits, with every call there and with the 32-bit time calls
+    // failing where a processor has them.
+    struct Waits {
+        const char *what;
+        const std::vector<long> *failing;
+    };
+    std::vector<Waits> waits = {{"", &none}};
+    if (!time32_calls.empty())
+        waits.push_back({", the 32-bit time calls failing", &time32_calls});
+    for (const Waits &w : waits) {
+        table.push_back({"silent server" + std::string(w.what), silent, "", 1,
+                         wait_seconds - early, wait_seconds + late, Pressure::none, w.failing});
+        table.push_back({"silent server, SIGINT ignored and sent every second" +
+                             std::string(w.what),
+                         silent, "", 1, wait_seconds - early, wait_seconds + late,
+                         Pressure::sigint, w.failing});
+        table.push_back({"silent server, stopped for 0.2 s every second" + std::string(w.what),
+                         silent, "", 1, stopped_wait_seconds - early, stopped_wait_seconds + late,
+                         Pressure::stop, w.failing});
     }
     if (!socket_calls.empty()) {
         table.push_back({"lookup over IPv4, the direct socket calls failing", found4, found_out, 0,
@@ -415,6 +538,41 @@ std::vector<Case> cases(const std::string &version)
                          0, 4, Pressure::none, &socket_calls});
     }
     return table;
+}
+
+// On a kernel that the machine's command line says has the 32-bit time
+// calls (kov_time32=present) or lacks them (kov_time32=absent), each one's
+// line: absent, every one fails with ENOSYS, and kov's waits above passed
+// through the time64 calls alone. Nothing where the processor has no such
+// calls or the command line says nothing.
+std::string time32_line(const char *expected)
+{
+    if (time32_calls.empty() || expected == nullptr)
+        return "";
+    const bool absent = std::strcmp(expected, "absent") == 0;
+    long zero[2] = {0, 0}; // a 32-bit struct timespec of no time
+    std::string wrong;
+    for (long call : time32_calls) {
+        long r;
+        if (call == __NR_clock_gettime)
+            r = syscall(call, CLOCK_MONOTONIC, zero);
+        else if (call == __NR_clock_nanosleep)
+            r = syscall(call, CLOCK_MONOTONIC, 0, zero, nullptr);
+        else if (call == __NR_ppoll)
+            r = syscall(call, nullptr, 0, zero, nullptr, _NSIG / 8);
+        else if (call == __NR_pselect6)
+            r = syscall(call, 0, nullptr, nullptr, nullptr, zero, nullptr);
+        else
+            r = syscall(call, zero, nullptr); // nanosleep
+        if ((r == -1 && errno == ENOSYS) != absent)
+            wrong += " call " + std::to_string(call) + (absent ? " ran;" : " failed with ENOSYS;");
+    }
+    std::string line = wrong.empty() ? "ok   " : "FAIL ";
+    line += absent ? "the 32-bit time calls fail with ENOSYS: this kernel has none"
+                   : "the 32-bit time calls run on this kernel";
+    if (!wrong.empty())
+        line += ":" + wrong.substr(0, wrong.size() - 1);
+    return line + "\n";
 }
 
 } // namespace
@@ -473,8 +631,11 @@ int main(int argc, char **argv)
     }
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
-    std::printf("kernel cases: %zu passed, %d failed\n", table.size() - static_cast<size_t>(failed),
-                failed);
+    std::string time32 = time32_line(std::getenv("kov_time32"));
+    std::fputs(time32.c_str(), stdout);
+    const size_t ran = table.size() + !time32.empty();
+    failed += time32.compare(0, 5, "FAIL ") == 0;
+    std::printf("kernel cases: %zu passed, %d failed\n", ran - static_cast<size_t>(failed), failed);
     if (!machine)
         return failed;
     sync();
