@@ -497,6 +497,26 @@ std::string read_file(const char *path)
 const double wait_seconds = 5.0, stopped_wait_seconds = 5.0 + 6 * 0.2;
 const double early = 0.02, late = 0.4;
 
+// Whether the kernel answers a datagram to a closed port on lo with a port
+// unreachable, which fails kov's receive at once; where it sends none (as
+// Debian 13's s390x kernel here), kov waits its whole wait instead.
+bool port_unreachable_comes()
+{
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(53);
+    inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+    if (s < 0 || connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+        send(s, "?", 1, 0) != 1)
+        die("the closed port's probe");
+    pollfd p = {s, POLLIN, 0};
+    bool refused = poll(&p, 1, 2000) == 1 && recv(s, &a, sizeof a, MSG_DONTWAIT) < 0 &&
+                   errno == ECONNREFUSED;
+    close(s);
+    return refused;
+}
+
 std::vector<Case> cases(const std::string &version)
 {
     const std::vector<const char *> found4 = {found_name, "@127.0.0.1"};
@@ -506,8 +526,14 @@ std::vector<Case> cases(const std::string &version)
         {"lookup over IPv4", found4, found_out, 0, 0, 4, Pressure::none, &none},
         {"lookup over IPv6", found6, found_out, 0, 0, 4, Pressure::none, &none},
         {"version text", {"-v"}, version, 0, 0, 4, Pressure::none, &none},
-        {"closed port", {found_name, "@127.0.0.2"}, "", 1, 0, 4, Pressure::none, &none},
     };
+    if (port_unreachable_comes())
+        table.push_back({"closed port", {found_name, "@127.0.0.2"}, "", 1, 0, 4, Pressure::none,
+                         &none});
+    else
+        table.push_back({"closed port, where this kernel sends no port unreachable: the whole wait",
+                         {found_name, "@127.0.0.2"}, "", 1, wait_seconds - early,
+                         wait_seconds + late, Pressure::none, &none});
     if (!time32_calls.empty())
         table.push_back({"lookup, the 32-bit time calls failing", found4, found_out, 0, 0, 4,
                          Pressure::none, &time32_calls});
