@@ -32,9 +32,10 @@ case $arch in
 esac
 case $compiler/$arch in
     GNU/*) ;;
-    Clang/ppc64el) max=4784 ;;
-    Clang/mips64el) max=4872 ;;
-    Clang/mipsel | Clang/mips) max=4788 ;;
+    Clang/ppc64el) max=4264 ;;
+    Clang/mips64el) max=4632 ;;
+    Clang/mipsel) max=4484 ;;
+    Clang/mips) max=4500 ;;
     Clang/*) max=4096 ;;
     *) fail "unknown compiler $compiler" ;;
 esac
@@ -43,6 +44,8 @@ grep -qE "^ +Class: +${header[0]}\$" <<<"$h" || fail "not ${header[0]}, as $arch
 grep -qE "^ +Data: +2's complement, ${header[1]} endian\$" <<<"$h" || fail "not ${header[1]}-endian, as $arch is"
 grep -qE "^ +Machine: +${header[2]}\$" <<<"$h" || fail "not built for $arch"
 grep -E '^ +Flags: ' <<<"$h" | grep -qF "${header[3]}" || fail "its flags lack ${header[3]}"
+! grep -E '^ +Flags: ' <<<"$h" | grep -qw 'cpic' ||
+    fail "its flags say it makes position-independent calls (cpic), which kov never does"
 [ -z "$attrs" ] || readelf -AW "$kov" | grep -qxF "$attrs" || fail "its attributes lack $attrs"
 ph=$(readelf -lW "$kov")
 grep -q 'Elf file type is EXEC' <<<"$ph" || fail "not a static executable"
