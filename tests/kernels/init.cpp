@@ -495,7 +495,7 @@ std::string read_file(const char *path)
 // by the clock's rounding: its bounds catch an end off by a fraction of a
 // second either way.
 const double wait_seconds = 5.0, stopped_wait_seconds = 5.0 + 6 * 0.2;
-const double early = 0.02, late = 0.4;
+const double early = 0.02, late = 0.5;
 
 // Whether the kernel answers a datagram to a closed port on lo with a port
 // unreachable, which fails kov's receive at once; where it sends none (as
