@@ -52,13 +52,7 @@ echo "RELEASING.md's '$by_hand', at the tag: the release's bytes"
 # links to every command but git
 line=$(. tests/readme.sh && readme_commands 'From source' 'cmake ')
 [ -n "$line" ] || fail "no cmake line in the README's \"From source\""
-mkdir "$tmp/path"
-for d in /usr/local/bin /usr/bin /bin /usr/sbin /sbin; do
-    for f in "$d"/*; do
-        [ -e "$tmp/path/${f##*/}" ] || ln -s "$f" "$tmp/path/${f##*/}"
-    done
-done
-rm "$tmp/path/git"
+tests/path-without "$tmp/path" git
 # nothing answers on 127.0.0.53 in the namespace: cmake's lines, then 1
 status=$(cd "$tmp/unpacked/kov-3.0" && PATH=$tmp/path tests/netns bash -c "$line" | tail -n 1)
 [ "$status" = 1 ] || fail "the README's line in the unpacked tarball does not end with status 1 where no resolver answers"

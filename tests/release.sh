@@ -366,14 +366,8 @@ fi
 # fails at the very end, it leaves none either. (A PATH of links to every
 # command but the one taken away, or with it failing.)
 broken_path() {
-    local dir=$1 tool=$2 how=$3 d f
-    mkdir -p "$dir"
-    for d in /usr/local/bin /usr/bin /bin /usr/sbin /sbin; do
-        for f in "$d"/*; do
-            [ -e "$dir/${f##*/}" ] || ln -s "$f" "$dir/${f##*/}"
-        done
-    done
-    rm "$dir/$tool"
+    local dir=$1 tool=$2 how=$3
+    tests/path-without "$dir" "$tool"
     [ "$how" = missing ] || printf '#!/bin/sh\necho "%s: broken on purpose" >&2\nexit 1\n' "$tool" >"$dir/$tool"
     [ "$how" = missing ] || chmod +x "$dir/$tool"
 }
