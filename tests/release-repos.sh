@@ -43,7 +43,7 @@ publish() {
     sed "s|$site_url|$(url_of "$dir")|" "$from/kov.repo" >"$dir/kov.repo"
 }
 
-# A scratch root: this machine's system under overlays whose changes go
+# A scratch root: this machine's system under an overlay whose changes go
 # to a tmpfs, with no package source of its own (a machine whose only
 # source is kov's), a /etc/yum.repos.d as a Fedora has, and the sites
 # mounted where their file:// addresses say.
@@ -51,28 +51,14 @@ scratch=0
 root=
 fresh_root() {
     scratch=$((scratch + 1))
-    local layer=$tmp/layer-$scratch d
-    mkdir -p "$layer"
+    local layer=$tmp/layer-$scratch
+    root=$tmp/root-$scratch
+    mkdir -p "$layer" "$root"
     mount -t tmpfs tmpfs "$layer"
-    root=$layer/root
-    mkdir "$root"
-    # / itself cannot be an overlay's lower layer in a user namespace (a
-    # plain user's run): each folder that the package managers read and
-    # write is an overlay of its own, / gives its links (bin -> usr/bin),
-    # and the rest are empty
-    for d in usr etc var; do
-        mkdir "$layer/$d-upper" "$layer/$d-work" "$root/$d"
-        mount -t overlay overlay -o "lowerdir=/$d,upperdir=$layer/$d-upper,workdir=$layer/$d-work" "$root/$d"
-    done
-    for d in /*; do
-        [ ! -L "$d" ] || cp -P "$d" "$root/"
-    done
-    mkdir "$root/dev" "$root/proc" "$root/root" "$root/run" "$root/srv"
-    mkdir -m 1777 "$root/tmp"
+    mkdir "$layer/upper" "$layer/work"
+    mount -t overlay overlay -o "lowerdir=/,upperdir=$layer/upper,workdir=$layer/work" "$root"
     mount --rbind /dev "$root/dev"
-    # a proc of its own needs a process namespace of its own; this one's is
-    # the machine's
-    mount --rbind /proc "$root/proc"
+    mount -t proc proc "$root/proc"
     mkdir -p "$root/srv/kov"
     mount --bind "$tmp/sites" "$root/srv/kov"
     rm -rf "$root/etc/apt/sources.list.d" "$root/var/lib/apt/lists" "$root/etc/yum.repos.d"

@@ -395,8 +395,15 @@ for what in "buildah missing" "minisign missing" "skopeo failing" "createrepo_c 
 done
 
 echo "the apt and dnf repositories, from the README:"
-tests/netns --mount tests/release-repos.sh "$out" "$tmp/repos" "$tmp/openpgp.pgp" "$tmp/other-openpgp.pgp" \
-    "$tmp/one/kov" || fail "the repositories fail"
+# The scratch roots are overlays of this machine's own system, which apt
+# and dnf change: in a plain user's namespace the machine's files belong to
+# no one it maps, and cannot be changed, even in an overlay.
+if [ "$(id -u)" -eq 0 ]; then
+    tests/netns --mount tests/release-repos.sh "$out" "$tmp/repos" "$tmp/openpgp.pgp" "$tmp/other-openpgp.pgp" \
+        "$tmp/one/kov" || fail "the repositories fail"
+else
+    echo "the apt and dnf repositories: SKIPPED: installing into a scratch root of this machine's system needs root, and this is uid $(id -u)"
+fi
 echo "without KOV_OPENPGP_KEY, for one platform:"
 read -r name _rest <<<"${rows[0]}"
 (cd "$tmp/one/kov" && KOV_PLATFORMS=$name packaging/release "$tmp/unsigned") >"$tmp/unsigned.log" ||
