@@ -88,7 +88,8 @@ lines_of() {
 }
 # The README's lines of a section run in the root. dnf imports a package's
 # key only when it can ask at a terminal: its lines run at script's,
-# answered yes (until they end: script leaves when they do).
+# answered yes (until they end: script leaves when they do). script runs
+# its command with $SHELL, which may be sh: the command is bash's quoting.
 run_readme() {
     local lines feeder status=0
     lines=$(lines_of "$1" "$2")
@@ -97,7 +98,7 @@ run_readme() {
     mkfifo "$tmp/answers"
     (printf 'y\n%.0s' 1 2 3 4; exec sleep 600) >"$tmp/answers" &
     feeder=$!
-    script -qec "$(declare -f in_root); root=$(printf %q "$root"); in_root $(printf %q "$lines")" \
+    SHELL=$BASH script -qec "$(declare -f in_root); root=$(printf %q "$root"); in_root $(printf %q "$lines")" \
         /dev/null <"$tmp/answers" || status=$?
     kill "$feeder"
     wait "$feeder" 2>/dev/null || true
