@@ -317,15 +317,22 @@ struct Seen {
     int stopped = 0, continued = 0; // as waitpid reported them
 };
 
+// The set of SIGCHLD alone.
+sigset_t sigchld_only()
+{
+    sigset_t chld;
+    sigemptyset(&chld);
+    sigaddset(&chld, SIGCHLD);
+    return chld;
+}
+
 // Waits until kov ends or the monotonic clock reads `until`, counting its
 // stops and continues; true when it has ended, with its status. SIGCHLD is
 // blocked, and waited for with a time limit, so that no end goes unseen
 // between the look and the wait.
 bool ended_before(pid_t kov, double until, int &status, Seen &seen)
 {
-    sigset_t chld;
-    sigemptyset(&chld);
-    sigaddset(&chld, SIGCHLD);
+    const sigset_t chld = sigchld_only();
     for (;;) {
         pid_t changed;
         while ((changed = waitpid(kov, &status, WNOHANG | WUNTRACED | WCONTINUED)) == kov) {
@@ -417,9 +424,8 @@ std::string run_case(const char *kov, const Case &c)
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         die("pipe");
-    sigset_t chld, before;
-    sigemptyset(&chld);
-    sigaddset(&chld, SIGCHLD);
+    const sigset_t chld = sigchld_only();
+    sigset_t before;
     sigprocmask(SIG_BLOCK, &chld, &before);
     double started = now();
     pid_t pid = fork();
