@@ -21,20 +21,7 @@ fail() {
 }
 
 echo "the source tarball:"
-mkdir -p "$tmp/unpacked"
-tar -xzpf "$tarball" -C "$tmp/unpacked"
-[ "$(ls -A "$tmp/unpacked")" = kov-3.0 ] || fail "kov-3.0.tar.gz holds more than kov-3.0/: $(ls -A "$tmp/unpacked")"
-[ -z "$(tar -tzf "$tarball" | grep -v '^kov-3\.0/')" ] || fail "kov-3.0.tar.gz has entries outside kov-3.0/"
-# each file: its mode as git records it (644, or 755 for an executable),
-# git's id of its bytes, its path; from the commit and from the tarball
-git -C "$clone" ls-tree -r HEAD | awk '{ print ($1 == "100755" ? "755" : "644"), $3, $4 }' |
-    LC_ALL=C sort -k 3 >"$tmp/commit.files"
-(cd "$tmp/unpacked/kov-3.0" && find . ! -type d -printf '%P\n' | LC_ALL=C sort | while read -r f; do
-    echo "$(stat -c %a "$f") $(git hash-object "$f") $f"
-done) >"$tmp/tarball.files"
-diff "$tmp/commit.files" "$tmp/tarball.files" ||
-    fail "kov-3.0.tar.gz does not hold exactly the commit's tracked files (<: the commit, >: the tarball)"
-echo "kov-3.0.tar.gz: $(stat -c %s "$tarball") bytes, $(wc -l <"$tmp/tarball.files") files under kov-3.0/, each the commit's, with its mode"
+tests/tarball-is-commit "$tarball" "$clone" "$tmp/unpacked" || fail "the source tarball is not the commit"
 
 # RELEASING.md's command for the tarball at the tag, as it gives it, in a
 # clone where the commit is tagged
