@@ -119,6 +119,12 @@ gpg_of() {
     fi
     echo "$home"
 }
+# The fingerprint of the key in a file, read by the ring of a key
+# (release or other) and its key file.
+fingerprint_of() {
+    gpg --homedir "$(gpg_of "$1" "$2")" --show-keys --with-colons "$3" 2>/dev/null |
+        awk -F: '$1 == "fpr" { print $10; exit }'
+}
 sign_with() { # key (release or other), key file, what, to, gpg's options
     local home
     home=$(gpg_of "$1" "$2")
@@ -183,7 +189,7 @@ run_readme 'With dnf' "$site" >"$tmp/dnf.log" 2>&1 || { cat "$tmp/dnf.log"; fail
 for check in gpgcheck=1 repo_gpgcheck=1; do
     grep -qx "$check" "$root/etc/yum.repos.d/kov.repo" || fail "kov.repo has no $check"
 done
-fingerprint=$(gpg --homedir "$(gpg_of release "$key")" --show-keys --with-colons "$out/kov-archive-keyring.pgp" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+fingerprint=$(fingerprint_of release "$key" "$out/kov-archive-keyring.pgp")
 signature=$(in_root 'rpm -qi kov' | grep '^Signature')
 grep -qi "EdDSA/SHA256, .*Key ID ${fingerprint: -16}\$" <<<"$signature" ||
     fail "the package dnf installed is not signed by the release's key: $signature"
@@ -230,7 +236,7 @@ tamper() {
             # signature is wrong
             rpmsign --resign --define "__gpg $(command -v gpg)" \
                 --define "_gpg_path $(gpg_of other "$other_key")" \
-                --define "_gpg_name $(gpg --homedir "$(gpg_of other "$other_key")" --show-keys --with-colons "$other_key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')" \
+                --define "_gpg_name $(fingerprint_of other "$other_key" "$other_key")" \
                 "$s/rpm/$native_rpm" </dev/null >/dev/null 2>&1
             rm -r "$s/rpm/repodata"
             createrepo_c --quiet --no-database "$s/rpm" >/dev/null

@@ -67,7 +67,7 @@ ln -s "$keys_home/.gnupg/kov-archive.key" "$tmp/openpgp.pgp"
 openpgp_key() {
     local home=$tmp/gnupg-make-$1
     mkdir -m 700 "$home"
-    gpg --homedir "$home" --batch --quiet --faked-system-time "$(($(git log -1 --format=%ct) - 86400))!" \
+    gpg --homedir "$home" --batch --quiet --faked-system-time "$day_before!" \
         --passphrase '' --quick-generate-key "$2" ed25519 sign never 2>/dev/null
     gpg --homedir "$home" --batch --export-secret-keys >"$tmp/$1.pgp"
     gpgconf --homedir "$home" --kill all
@@ -136,12 +136,16 @@ done
 grep -q '^not signed' "$tmp/again.log" || fail "does not say that it did not sign"
 grep -q '^no minisign signature' "$tmp/again.log" || fail "does not say that it made no minisign signature"
 diff -r -x 'SHA256SUMS.*sig' "$out" "$tmp/again" || fail "two clones give different files"
-(cd "$out" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
-(cd "$tmp/again" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) >"$tmp/stat.two"
+# every file's and folder's mode, time and path
+modes_and_times() {
+    (cd "$1" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3)
+}
+modes_and_times "$out" | grep -v 'SHA256SUMS.*sig' >"$tmp/stat.one"
+modes_and_times "$tmp/again" >"$tmp/stat.two"
 diff "$tmp/stat.one" "$tmp/stat.two" || fail "two clones give different modes or times"
 grep -c . "$tmp/stat.two" | sed 's/$/ files, identical/'
 diff -r "$out" "$tmp/third" || fail "a release signed again with the same keys differs"
-(cd "$tmp/third" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) | diff <(cd "$out" && find . -mindepth 1 -printf '%m %T@ %p\n' | sort -k3) - ||
+diff <(modes_and_times "$out") <(modes_and_times "$tmp/third") ||
     fail "a release signed again has other modes or times"
 [ "$(stat -c %a "$tmp/third")" = 755 ] || fail "the release folder is not mode 755"
 echo "signed again with the same keys: the same bytes, both signatures included"
