@@ -153,8 +153,10 @@ stop_row() {
 while read -r toolchain clang says; do
     [ -n "$toolchain" ] || continue
     n=$((n + 1))
-    if ! command -v "$clang" >/dev/null; then
-        echo "$toolchain with $clang: skipped, not installed: $clang"
+    # the Clang and its lld, which the toolchain file links with
+    missing=$(for p in "$clang" "ld.lld-${clang#clang++-}"; do command -v "$p" >/dev/null || echo "$p"; done)
+    if [ -n "$missing" ]; then
+        echo "$toolchain with $clang: skipped, not installed:" $missing
         continue
     fi
     stop_row "$n" "$toolchain" "$clang" "$says" >"$work/$n.log" 2>&1 &

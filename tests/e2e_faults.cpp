@@ -108,13 +108,16 @@ const InterruptCase interrupt_cases[] = {
     // likely past the end's: the stop rows make sure of the borrow)
     {"EINTR at the first two calls, each after 4.6 s", false,
      {"ppoll:error=EINTR:delay_enter=4600ms:when=1..2"}, 0, 9.6, 10.0},
+    // (at least 4.98 s: the stop that the test takes off begins when it
+    // sends SIGSTOP, the one kov leaves out when kov wakes to it, a few
+    // milliseconds later on a loaded machine)
     {"stopped at 4.3 s, EINTR as the wait restarts with 0.7 s left", false,
-     {"ppoll:error=EINTR:when=2"}, 4.3, 5.0, 5.4},
+     {"ppoll:error=EINTR:when=2"}, 4.3, 4.98, 5.4},
     // the same through ppoll_time64 and clock_gettime64 alone
     {"no 32-bit time calls: EINTR at the first two waits, each after 4.6 s", true,
      {"ppoll_time64:error=EINTR:delay_enter=4600ms:when=1..2"}, 0, 9.6, 10.0},
     {"no 32-bit time calls: stopped at 4.3 s, EINTR as the wait restarts", true,
-     {"ppoll_time64:error=EINTR:when=2"}, 4.3, 5.0, 5.4},
+     {"ppoll_time64:error=EINTR:when=2"}, 4.3, 4.98, 5.4},
     // the end at 1.3 s plus 5 passes between the fourth, at 5.2 s with 1.1 s
     // left, and the fifth, at 6.5 s
     {"no 32-bit time calls: EINTR at every wait, each after 1.3 s", true,
