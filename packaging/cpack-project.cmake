@@ -12,5 +12,5 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     endif()
     set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
-# Nor the umask: the archive's own modes, once it is written.
-set(CPACK_POST_BUILD_SCRIPTS "${CPACK_KOV_SOURCE_DIR}/packaging/deb-modes.cmake")
+# Nor the umask or the file system: the .deb rewritten once it is written.
+set(CPACK_POST_BUILD_SCRIPTS "${CPACK_KOV_SOURCE_DIR}/packaging/deb-archive.cmake")
