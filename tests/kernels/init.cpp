@@ -295,6 +295,8 @@ struct Moment {
     int signal;
 };
 
+const double stop_seconds = 0.2;
+
 std::vector<Moment> moments_of(Pressure pressure)
 {
     std::vector<Moment> moments;
@@ -304,7 +306,7 @@ std::vector<Moment> moments_of(Pressure pressure)
             moments.push_back({at, SIGINT});
         } else if (pressure == Pressure::stop) {
             moments.push_back({at, SIGSTOP});
-            moments.push_back({at + 0.2, SIGCONT});
+            moments.push_back({at + stop_seconds, SIGCONT});
         }
     }
     moments.push_back({15, SIGKILL});
@@ -371,13 +373,20 @@ int press(pid_t kov, double started, Pressure pressure, Seen &seen)
     return status;
 }
 
-// What is wrong with the pressure a case's kov was under: every signal due
-// before its least time sent while it ran, every stop and continue seen.
-std::string pressure_wrong(const Case &c, const Seen &seen)
+// The SIGINTs or stops due before a case's least time.
+int signals_due(const Case &c)
 {
     int due = 0;
     for (const Moment &m : moments_of(c.pressure))
         due += m.at < c.at_least && m.signal != SIGCONT;
+    return due;
+}
+
+// What is wrong with the pressure a case's kov was under: every signal due
+// before its least time sent while it ran, every stop and continue seen.
+std::string pressure_wrong(const Case &c, const Seen &seen)
+{
+    const int due = signals_due(c);
     std::string wrong;
     if (c.pressure == Pressure::sigint && seen.sigints < due)
         wrong += " " + std::to_string(seen.sigints) + " SIGINTs sent while it ran, not " +
@@ -467,10 +476,16 @@ std::string run_case(const char *kov, const Case &c)
         wrong += " status " + std::to_string(code) + ", not " + std::to_string(c.status) + ";";
     if (got != c.out)
         wrong += " printed " + quoted(got) + ", not " + quoted(c.out) + ";";
-    if (seconds < c.at_least || seconds > c.at_most) {
+    // A kov late enough to meet a stop after those its case counts on is
+    // stopped that much more, which it rightly leaves out of its wait: its
+    // bounds move by as much, and a late end still fails them.
+    double beyond = 0;
+    if (c.pressure == Pressure::stop && seen.stopped > signals_due(c))
+        beyond = stop_seconds * (seen.stopped - signals_due(c));
+    if (seconds < c.at_least + beyond || seconds > c.at_most + beyond) {
         char range[64];
-        std::snprintf(range, sizeof range, " took %.2f s, not %.2f-%.2f s;", seconds, c.at_least,
-                      c.at_most);
+        std::snprintf(range, sizeof range, " took %.2f s, not %.2f-%.2f s;", seconds,
+                      c.at_least + beyond, c.at_most + beyond);
         wrong += range;
     }
     wrong += pressure_wrong(c, seen);
@@ -500,7 +515,7 @@ std::string read_file(const char *path)
 // late by kov's start-up and an emulated machine's load, never early but
 // by the clock's rounding: its bounds catch an end off by a fraction of a
 // second either way.
-const double wait_seconds = 5.0, stopped_wait_seconds = 5.0 + 6 * 0.2;
+const double wait_seconds = 5.0, stopped_wait_seconds = 5.0 + 6 * stop_seconds;
 const double early = 0.02, late = 0.5;
 
 // Whether the kernel answers a datagram to a closed port on lo with a port
