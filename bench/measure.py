@@ -44,7 +44,7 @@ def wait_ready(server, name):
     sys.exit("bench: the server on %s did not answer" % server)
 
 servers = [
-    start(["dnsmasq", "--conf-file=tests/dnsmasq.conf", "--listen-address=" + SERVER]),
+    start(["dnsmasq", "--conf-file=tests/e2e/dnsmasq.conf", "--listen-address=" + SERVER]),
 ]
 # replies of 1, 10 and 100 records, bigger than dnsmasq sends without EDNS
 SCALE = {1: "127.0.0.11", 10: "127.0.0.12", 100: "127.0.0.13"}
@@ -127,7 +127,7 @@ try:
     # has one: its size beside GCC's.
     def clang_bytes(arch, own):
         binary = "build-clang/kov" if own else "build-%s-clang/kov" % arch
-        clang = subprocess.run(["tests/clang-of", arch], capture_output=True, text=True,
+        clang = subprocess.run(["tests/lib/clang-of", arch], capture_output=True, text=True,
                                check=True).stdout.strip()
         if not clang or not os.path.exists(binary):
             return "(its only build is Clang's)" if not clang else "-"

@@ -37,7 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../seccomp.h"
+#include "../common/seccomp.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 # own), the README's HEALTHCHECK image through podman healthcheck, the FROM
 # scratch examples of the README and kov.1, and Debian's docker for the
 # platforms this kernel runs itself. Against dnsmasq on loopback.
-# Run by tests/release.sh, as root of a user, network and mount namespace of
+# Run by tests/release/run, as root of a user, network and mount namespace of
 # its own (podman) or of a network and mount namespace (docker), through
-# tests/netns, which brings lo up:
-# usage: tests/release-containers.sh podman|docker RELEASE TMP ROW...
-# ROW: "name platform arch emulator uname" as tests/release.sh makes them.
+# tests/lib/netns, which brings lo up:
+# usage: tests/release/containers.sh podman|docker RELEASE TMP ROW...
+# ROW: "name platform arch emulator uname" as tests/release/run makes them.
 set -euo pipefail
 runtime=$1 out=$2 tmp=$3
 shift 3
 rows=("$@")
-readme=$PWD/README.md manual=$PWD/kov.1 top=$PWD dnsmasq_conf=$PWD/tests/dnsmasq.conf
+readme=$PWD/README.md manual=$PWD/kov.1 top=$PWD dnsmasq_conf=$PWD/tests/e2e/dnsmasq.conf
 # dnsmasq lives in /usr/sbin, which a user's PATH may leave out
 export PATH=$PATH:/usr/sbin:/sbin
 
@@ -25,7 +25,7 @@ fail() {
 }
 
 # The README's sections and commands, as it gives them.
-. tests/readme.sh
+. tests/lib/readme.sh
 
 # dnsmasq standing in for the user's DNS server: one.kov.test on 127.0.0.2,
 # and the name and server of the README's health check.
@@ -65,7 +65,7 @@ start_dnsmasq
 
 # The version text of the processor named.
 version_of() {
-    "$top/tests/version-text" "$1"
+    "$top/tests/lib/version-text" "$1"
 }
 
 # One image, run by the command given (the runtime's run and the image's

@@ -10,9 +10,9 @@
 # words, with nothing installed. Then the same tree at revision 3.0-2,
 # published in place of the release, is what apt-get upgrade and dnf upgrade
 # install.
-# Run by tests/release.sh, as root of a network and mount namespace of its
-# own (tests/netns --mount):
-# usage: tests/release-repos.sh RELEASE TMP KEY OTHER_KEY SOURCES
+# Run by tests/release/run, as root of a network and mount namespace of its
+# own (tests/lib/netns --mount):
+# usage: tests/release/repos.sh RELEASE TMP KEY OTHER_KEY SOURCES
 #   KEY: the release's OpenPGP secret key; OTHER_KEY: another one;
 #   SOURCES: a clone of the release's commit, for the 3.0-2 packages.
 set -euo pipefail
@@ -27,7 +27,7 @@ fail() {
 }
 trap 'for home in "$tmp"/gnupg-*; do [ ! -d "$home" ] || gpgconf --homedir "$home" --kill all; done' EXIT
 
-. tests/readme.sh
+. tests/lib/readme.sh
 
 # A site: the release's repository files, in TMP/sites/NAME, which the
 # scratch roots see as /srv/kov/NAME (a path that apt's own user may
@@ -137,7 +137,7 @@ for rpm in "$out"/rpm/kov-*.rpm; do
     [ "$(rpm -qp --qf '%{arch}' "$rpm" 2>/dev/null)" != "$(uname -m)" ] || native_rpm=${rpm##*/}
 done
 [ -n "$native_rpm" ] || fail "no RPM package for $(uname -m) in rpm/"
-version_text=$("$top/tests/version-text" "$(uname -m)")
+version_text=$("$top/tests/lib/version-text" "$(uname -m)")
 
 echo "every architecture's index:"
 for deb in "$out"/kov_3.0_*.deb; do

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# The README as the release tests read it, sourced by tests/release.sh and
-# tests/release-containers.sh: a section's text, its commands and its
+# The README as the release tests read it, sourced by tests/release/run and
+# tests/release/containers.sh: a section's text, its commands and its
 # prose, as the README gives them. readme names the file; README.md, from
 # the top of the tree, unless the script that sources this sets it.
 readme=${readme:-README.md}

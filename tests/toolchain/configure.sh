@@ -13,10 +13,10 @@
 # install them). It runs each kov built (-v, which sends nothing), in a
 # network namespace of its own: where the machine has more than loopback,
 # it starts itself again in a new one.
-# usage: tests/configure.sh SOURCE_DIR
+# usage: tests/toolchain/configure.sh SOURCE_DIR
 set -euo pipefail
 if ip -o link show | grep -qv ': lo:'; then
-    exec "$(dirname "$0")/netns" "$0" "$@"
+    exec "$(dirname "$0")/../lib/netns" "$0" "$@"
 fi
 src=$(cd "$1" && pwd)
 work=$(mktemp -d)
