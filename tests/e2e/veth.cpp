@@ -117,7 +117,10 @@ std::string on_link(const std::string &text)
             }
         if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'a' || text[i + 1] == 'b')) {
             const LinkPair &pair = link_pair();
-            out += "%" + std::to_string(text[++i] == 'a' ? pair.a.index : pair.b.index);
+            // (two appends: GCC 12 at -O3 warns of "%" + std::string as an
+            // overlapping copy, a false positive)
+            out += '%';
+            out += std::to_string(text[++i] == 'a' ? pair.a.index : pair.b.index);
         } else {
             out += text[i];
         }

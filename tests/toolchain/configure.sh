@@ -7,9 +7,9 @@
 # architecture. A compiler that is no processor's stops the configure with
 # a message that names the file processors; one too old, with one that
 # names it and the version it needs; one that cannot build for the
-# processor (Clang given a toolchain file), with what it lacks. A row
-# whose compiler or
-# emulator is not installed is skipped (tests/run's lint and cross stages
+# processor (Clang given a toolchain file), with what it lacks. Every build
+# type gives the same kov. A row whose compiler or emulator is not
+# installed is skipped (tests/run's lint and cross stages
 # install them). It runs each kov built (-v, which sends nothing), in a
 # network namespace of its own: where the machine has more than loopback,
 # it starts itself again in a new one.
@@ -162,6 +162,32 @@ while read -r toolchain clang says; do
     stop_row "$n" "$toolchain" "$clang" "$says" >"$work/$n.log" 2>&1 &
     pids+=($!) names+=("$n:cmake/$toolchain.cmake with $clang")
 done <<<"$stops"
+# The build types that packagers and IDEs pick (Debian's dh: None; Fedora's
+# %cmake: a release type; an IDE: Debug): kov's own options are its own, so
+# each gives the bytes that the build with none gives, by GCC and by Clang.
+# (That the tests build at each type, warnings as errors, is the lint's.)
+types_row() {
+    local n=$1 cxx=$2 type want= got
+    for type in "" None Debug Release RelWithDebInfo MinSizeRel; do
+        local dir=$work/build-$n-${type:-none-given}
+        CXX=$cxx cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE="$type" >"$dir.configure" 2>&1 ||
+            { cat "$dir.configure"; echo "the configure failed for build type '$type'"; return 1; }
+        cmake --build "$dir" --target kov >/dev/null
+        got=$(sha256sum <"$dir/kov")
+        [ -n "$want" ] || want=$got
+        [ "$got" = "$want" ] || { echo "build type '$type' gives another kov"; return 1; }
+    done
+    echo "ok: the same kov at every build type, ${want%% *}"
+}
+for cxx in g++ clang++; do
+    n=$((n + 1))
+    if ! command -v "$cxx" >/dev/null; then
+        echo "build types with $cxx: skipped, not installed: $cxx"
+        continue
+    fi
+    types_row "$n" "$cxx" >"$work/$n.log" 2>&1 &
+    pids+=($!) names+=("$n:build types with $cxx")
+done
 for i in "${!pids[@]}"; do
     ran=$((ran + 1))
     if wait "${pids[$i]}"; then
