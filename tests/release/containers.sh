@@ -29,11 +29,11 @@ fail() {
 
 # dnsmasq standing in for the user's DNS server: one.kov.test on 127.0.0.2,
 # and the name and server of the README's health check.
-health=$(section 'The image' | grep -o 'HEALTHCHECK .*CMD \[.*\]' | head -n 1)
+health=$(section 'kov in an image of your own' | grep -o 'HEALTHCHECK .*CMD \[.*\]' | head -n 1)
 health_name=$(sed 's/.*"\/usr\/local\/bin\/kov", "\([^"]*\)".*/\1/' <<<"$health")
 health_server=$(sed 's/.*"@\([0-9.]*\)".*/\1/' <<<"$health")
 [ -n "$health" ] && [ "$health_name" != "$health" ] && [ "$health_server" != "$health" ] ||
-    { echo "$runtime: no HEALTHCHECK with a name and @server in the README's \"The image\"" >&2; exit 1; }
+    { echo "$runtime: no HEALTHCHECK with a name and @server in the README's \"kov in an image of your own\"" >&2; exit 1; }
 dnsmasq_pid=
 start_dnsmasq() {
     dnsmasq --conf-file="$dnsmasq_conf" --listen-address=127.0.0.2 --listen-address="$health_server" \
@@ -104,7 +104,7 @@ printf '#include <unistd.h>\nint main() { for (;;) pause(); }\n' >"$tmp/app/app.
 g++ -static -Os -s -o "$tmp/app/app" "$tmp/app/app.cpp"
 rm "$tmp/app/app.cpp"
 # The README's Dockerfile for it, as given.
-section 'The image' | awk '/^    FROM / { block = "" } /^    / { block = block substr($0, 5) "\n" }
+section 'kov in an image of your own' | awk '/^    FROM / { block = "" } /^    / { block = block substr($0, 5) "\n" }
     /^$/ && block ~ /COPY --from=kov:3.0/ { printf "%s", block; exit }' >"$tmp/app/Dockerfile"
 grep -q '^HEALTHCHECK' "$tmp/app/Dockerfile" || { echo "$runtime: no HEALTHCHECK image in the README" >&2; exit 1; }
 
@@ -237,7 +237,7 @@ podman_checks() {
     # while the name resolves, unhealthy when the server is gone, healthy
     # again when it is back.
     local build before=$failures
-    build=$(readme_commands 'The image' 'podman build')
+    build=$(readme_commands 'kov in an image of your own' 'podman build')
     (cd "$tmp/app" && bash -c "$build") >/dev/null
     podman inspect app | jq -e '.[0].Healthcheck.Test[0] == "CMD"' >/dev/null ||
         fail "the README's podman build keeps no exec-form health check"
@@ -440,7 +440,7 @@ docker_checks() {
     # The README's image with its health check under docker's own timer, made
     # short here: healthy, then unhealthy with no server.
     local build before=$failures
-    build=$(readme_commands 'The image' 'docker build')
+    build=$(readme_commands 'kov in an image of your own' 'docker build')
     rm -f kov.tar
     bash -c "${load/skopeo copy/skopeo copy -q}" >/dev/null
     (cd "$tmp/app" && bash -c "$build") >/dev/null
