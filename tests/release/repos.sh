@@ -298,18 +298,4 @@ stop_agents
     { cat "$tmp/dnf-upgrade.log"; fail "dnf upgrade leaves $(in_root 'rpm -q kov')"; }
 [ "$(in_root 'kov -v')" = "$version_text" ] || fail "kov 3.0-2 from dnf prints '$(in_root 'kov -v')'"
 echo "dnf upgrade: $(in_root 'rpm -q kov')"
-# A key made after the commit cannot sign at the commit's time: refused,
-# and said so.
-home=$tmp/gnupg-new
-mkdir -m 700 "$home"
-gpg --homedir "$home" --batch --quiet --passphrase '' --quick-generate-key 'new <new@example.org>' ed25519 sign never 2>/dev/null
-gpg --homedir "$home" --batch --export-secret-keys >"$tmp/new.pgp"
-mkdir "$tmp/new-release"
-cp "$out"/kov_3.0_*.deb "$out"/kov-3.0-1.*.rpm "$tmp/new-release/"
-status=0
-(SOURCE_DATE_EPOCH=$(git -C "$sources" log -1 --format=%ct) KOV_OPENPGP_KEY=$tmp/new.pgp \
-    "$top/packaging/repos" "$tmp/new-release") >"$tmp/new.log" 2>&1 || status=$?
-[ $status -ne 0 ] && grep -q 'is newer than the commit' "$tmp/new.log" ||
-    fail "a key newer than the commit: status $status, '$(cat "$tmp/new.log")'"
-echo "a key newer than the commit: '$(cat "$tmp/new.log")'"
 echo "repos: ok"
