@@ -73,7 +73,7 @@ requests=$(tail -n +"$((logged + 1))" "$decoys/agent.log" | grep -o 'process_[a-
 [ "$(SSH_AUTH_SOCK=$decoys/agent.sock ssh-add -l)" = "$held" ] || changed+=("their agent holds other keys")
 if [ ${#changed[@]} -gt 0 ]; then
     cat "$decoys/home.diff"
-    fail "the release test (status $status) touched a maintainer's own: $(IFS=';'; echo "${changed[*]}" | sed 's/;/; /g')"
+    fail "the release test (status $status) touched a maintainer's own: $(printf '%s; ' "${changed[@]}" | sed 's/; $//')"
 fi
 [ $status -eq 0 ] || fail "the release test fails (status $status) under a maintainer's own keys and agent"
 echo "GNUPGHOME holding \"kov archive <kov@example.org>\", the home, the agent and the release keys named:" \
