@@ -9,6 +9,7 @@
 
 #include "dns.h"
 #include "kov.h"
+#include "names.h"
 
 namespace {
 
@@ -62,6 +63,53 @@ TEST(ParseAnswers, CutAtEveryLength)
         EXPECT_EQ(kov::hit, expect.empty() ? 0 : 1) << "cut at " << cut;
     }
 }
+
+// Replies whose walk must stop where a name runs past the received bytes,
+// with nothing printed. Each is laid out so that a walk that went on from
+// the wrong offset instead would read an A record out of the header and the
+// name's own bytes, and print it. (kov takes only ANCOUNT from the header:
+// the other counts are what the layout needs.)
+struct Overrun {
+    const char *what;
+    std::string bytes;
+};
+
+CASE_PRINTER(Overrun)
+
+const std::string id_flags = query_header.substr(0, 2) + be16(0x8180);
+
+const Overrun overruns[] = {
+    // Read from offset 5 (a name taken to end at offset 1, then QTYPE and
+    // QCLASS): an empty name in QDCOUNT's low byte, type A from ANCOUNT,
+    // the length 4 and the address in the label.
+    {"a question name cut inside its pointer",
+     id_flags + be16(0) + be16(1) + be16(0) + be16(0) +
+         std::string("\x06" "x\x00\x04\x0A\x0B\x0C" "\xC0", 8)},
+    // Read from offset 4 (offset 0 taken for the name's end): an empty name
+    // in QDCOUNT's high byte, type A across QDCOUNT and ANCOUNT, the length
+    // 4 and the address in the label.
+    {"a question label past the end",
+     id_flags + be16(0) + be16(0x100) + be16(0) + be16(0) +
+         std::string("\x3F\x00\x04\x0A\x0B\x0C\x0D", 7)},
+    // Read from offset 0 (offset 0 taken for the name's end): a record of
+    // the ID's type and NSCOUNT's length, 4, then the second answer,
+    // hidden in the question's label.
+    {"an answer label past the end",
+     id_flags + be16(1) + be16(2) + be16(4) + be16(0) + "\x10x" +
+         rr(1, "\x0A\x0B\x0C\x0D", 1, std::string(1, '\0')) + std::string(1, '\0') +
+         a_in + "\x05"},
+};
+
+class Overruns : public testing::TestWithParam<Overrun> {};
+
+TEST_P(Overruns, PrintNothing)
+{
+    const Overrun &c = GetParam();
+    EXPECT_EQ(walk(c.bytes, static_cast<long>(c.bytes.size())), "") << c.what;
+    EXPECT_EQ(kov::hit, 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(ParseAnswers, Overruns, testing::ValuesIn(overruns), CASE_NAMES);
 
 TEST(ParseAnswers, HitSetWhateverTheWritesReturn)
 {
