@@ -184,7 +184,7 @@ TEST_F(Dnsmasq, LookupFromAnEmptyRoot)
         in_root.push_back(path);
     }
     Outcome ls = run_command({"ls", "-A", root});
-    Outcome r = run_command(in_root, {.root = root});
+    Outcome r = run_command(in_root, {.starts_kov = true, .root = root});
     for (const auto &f : files)
         unlink((root + f).c_str());
     rmdir(root);

@@ -19,9 +19,11 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
+#include "bound.h"
 #include "version.h"
 
 namespace {
@@ -65,7 +67,7 @@ double arrival(const msghdr &m)
 // saying why on its standard error.
 [[noreturn]] void child_failed(const std::string &what)
 {
-    std::string line = what + ": " + std::strerror(errno) + "\n";
+    std::string line = what + (errno ? std::string(": ") + std::strerror(errno) : "") + "\n";
     [[maybe_unused]] ssize_t written = write(2, line.data(), line.size());
     _exit(127);
 }
@@ -165,6 +167,10 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
         argv[0] = const_cast<char *>(argv0);
     argv.push_back(nullptr);
     useconds_t delay = how.starts_kov ? start_delay_us() : 0;
+    // (made here, in the parent, which removes it once the run is reaped)
+    std::optional<ProcessBound> bound;
+    if (how.starts_kov)
+        bound.emplace(kov_processes);
     Outcome r;
     r.started_at = now_s();
     pid_t pid = fork();
@@ -177,6 +183,14 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
         set_stdout(how.stdout_to, out[1]);
         if (how.close_stdin)
             close(0);
+        // before the chroot, after which no user namespace can be made
+        if (bound) {
+            std::string why = bound->enter();
+            if (!why.empty()) {
+                errno = 0;
+                child_failed("cannot bound the processes of " + cmd[0] + ": " + why);
+            }
+        }
         if (!how.root.empty() && (chroot(how.root.c_str()) != 0 || chdir("/") != 0))
             child_failed("cannot enter " + how.root);
         if (how.nofile > 0) {
@@ -226,6 +240,7 @@ Outcome spawn(const std::vector<std::string> &cmd, const Launch &how,
         meanwhile.join();
     int ws = 0;
     waitpid(pid, &ws, 0);
+    bound.reset(); // and whatever the run left in it
     close(out[0]);
     close(err[0]);
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;

@@ -51,9 +51,11 @@ struct Launch {
     bool close_stdin = false;  // fd 0 closed
     Stdout stdout_to = Stdout::captured;
     unsigned nofile = 0;       // RLIMIT_NOFILE, when not 0
-    // The command starts the tool (perhaps under strace): with
-    // KOV_START_DELAY_MS=n in the tests' environment its start waits n ms,
-    // as on a machine loaded by emulators. run_kov sets it.
+    // The command starts the tool (perhaps under strace): it runs under a
+    // bound on its processes (bound.h), so that a tool that forks without
+    // end fails its test and no more; and with KOV_START_DELAY_MS=n in the
+    // tests' environment its start waits n ms, as on a machine loaded by
+    // emulators. run_kov sets it.
     bool starts_kov = false;
     std::string root;          // entered with chroot(2) before the start
     // Signals the run inherits as ignored (as under nohup, or for a

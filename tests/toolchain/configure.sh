@@ -11,8 +11,9 @@
 # type gives the same kov. A row whose compiler or emulator is not
 # installed is skipped (tests/run's lint and cross stages
 # install them). It runs each kov built (-v, which sends nothing), in a
-# network namespace of its own: where the machine has more than loopback,
-# it starts itself again in a new one.
+# network namespace of its own (where the machine has more than loopback,
+# it starts itself again in a new one) and under a bound on its processes
+# (tests/lib/bound).
 # usage: tests/toolchain/configure.sh SOURCE_DIR
 set -euo pipefail
 if ip -o link show | grep -qv ': lo:'; then
@@ -110,7 +111,7 @@ row() {
     [ "$units" = "$unit " ] || { echo "compiled arch/ $units, not $unit"; return 1; }
     local version
     # shellcheck disable=SC2046
-    version=$($(emulator_of "$deb") "$dir/kov" -v)
+    version=$("$src/tests/lib/bound" $(emulator_of "$deb") "$dir/kov" -v)
     case "$version" in
     "drelk-kov 3.0 pure VEK $cpu Linux "*) ;;
     *) echo "kov -v says: $version"; return 1 ;;
