@@ -193,6 +193,10 @@ const KernelCase kernel_cases[] = {
     {"time64 calls refused: a lookup", time64, "1", "127.0.0.53", false, nullptr, 0, 1.5},
     {"time64 calls refused: a silent server", time64, "1", "127.0.0.53", true, nullptr, 4.9,
      5.8},
+    // the clock read after the interruption: a good 32-bit reading must
+    // stand, not be taken for a missing call and read again by time64
+    {"time64 calls refused: EINTR at the first wait", time64, "1", "127.0.0.53", true,
+     "ppoll:error=EINTR:when=1", 4.95, 5.8},
     {"no direct socket calls: IPv4", sockets, "38", "127.0.0.53", false, nullptr, 0, 1.5},
     {"no direct socket calls: IPv6", sockets, "38", "::1", false, nullptr, 0, 1.5},
     {"neither: IPv6", time32_and_sockets, "38", "::1", false, nullptr, 0, 1.5},

@@ -396,7 +396,8 @@ Outcome run_command(const std::vector<std::string> &cmd, const Launch &how)
     return spawn(cmd, how);
 }
 
-std::vector<std::string> system_calls(const std::vector<std::string> &args, Outcome *r)
+std::vector<std::string> system_calls(const std::vector<std::string> &args, Outcome *r,
+                                      const Launch &given)
 {
     std::string log = temp_file();
     std::vector<std::string> cmd = kov_command(args);
@@ -404,7 +405,9 @@ std::vector<std::string> system_calls(const std::vector<std::string> &args, Outc
         cmd.insert(cmd.begin() + 1, {"-strace", "-D", log});
     else
         cmd.insert(cmd.begin(), {"strace", "-f", "-qq", "-o", log});
-    Outcome o = spawn(cmd, {.starts_kov = true});
+    Launch how = given;
+    how.starts_kov = true;
+    Outcome o = spawn(cmd, how);
     if (r)
         *r = o;
     std::vector<std::string> calls;

@@ -99,9 +99,10 @@ Outcome run_command(const std::vector<std::string> &cmd, const Launch &how = {})
 
 // The system calls the tool makes for args, by name, in order, from the
 // first after execve to the exit: strace's view of a native binary, the
-// emulator's own -strace of an emulated one. The run's outcome in *r.
+// emulator's own -strace of an emulated one. The run's outcome in *r;
+// how it is started, as run_kov's.
 std::vector<std::string> system_calls(const std::vector<std::string> &args,
-                                      Outcome *r = nullptr);
+                                      Outcome *r = nullptr, const Launch &how = {});
 // strace's lines for the calls in filter (as "trace=%network") that the
 // tool makes on the host, as its emulator's calls where it is emulated.
 std::vector<std::string> host_calls(const std::vector<std::string> &args,

@@ -7,8 +7,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +46,14 @@ struct Case {
     bool time64_only;       // the 32-bit time calls fail with ENOSYS
     double min_s, max_s;    // when the run ends after the query, natively
     double emulated_max_s;  // when it ends at the latest under an emulator
+    // Under the emulator's own trace, which shows the tool's calls (a
+    // seccomp filter would see the emulator's): the wait reads the clock
+    // after the signals break it off, and makes the 32-bit time calls
+    // alone. A tool that made a time64 call where the 32-bit one works
+    // would fail under a policy that refuses the time64 calls. Natively,
+    // an ignored signal never breaks the wait off; the rows in faults.cpp
+    // refuse the time64 calls there.
+    bool guest_calls = false;
 };
 
 CASE_PRINTER(Case)
@@ -58,7 +68,17 @@ const Case cases[] = {
      5.0, 5.3, 6.3},
     {"no 32-bit time calls: stopped for 0.2 s every second", false, {}, 0, true, true, 5.9, 6.4,
      6.6},
+    {"ignored SIGINT every second: ppoll and clock_gettime alone", false, {SIGINT}, SIGINT, false,
+     false, 5.0, 5.3, 6.3, true},
 };
+
+// The calls of the wait, from the query sent to the socket closed.
+std::vector<std::string> wait_calls(const std::vector<std::string> &calls)
+{
+    auto sent = std::find(calls.begin(), calls.end(), "sendto");
+    auto closed = std::find(sent, calls.end(), "close");
+    return {sent == calls.end() ? sent : sent + 1, closed};
+}
 
 class Wait : public testing::TestWithParam<Case> {};
 
@@ -68,6 +88,8 @@ TEST_P(Wait, BoundedAgainstASilentServer)
     const Numbers *n = numbers_here();
     if (c.time64_only && !n)
         GTEST_SKIP() << target().uname << " has no 32-bit time calls this kernel can take away";
+    if (c.guest_calls && !emulated())
+        GTEST_SKIP() << "an ignored signal breaks off the wait under an emulator alone";
     FakeServer server("127.0.0.53");
     server.answer({});
     Launch how;
@@ -88,7 +110,10 @@ TEST_P(Wait, BoundedAgainstASilentServer)
     };
     std::vector<std::string> args = {"host.example", "@127.0.0.53"};
     Outcome r;
-    if (c.time64_only) {
+    std::vector<std::string> calls;
+    if (c.guest_calls) {
+        calls = system_calls(args, &r, how);
+    } else if (c.time64_only) {
         r = run_command(denying(*n, n->time32, n->enosys, kov_command(args)), how);
     } else if (c.traced) {
         r = run_command(under_strace({}, args), how);
@@ -102,6 +127,17 @@ TEST_P(Wait, BoundedAgainstASilentServer)
     EXPECT_GE(waited, c.min_s) << c.what << ": gave up before the wait ran out";
     EXPECT_LT(waited, emulated() ? c.emulated_max_s : c.max_s)
         << c.what << ": the signals stretched the wait";
+    if (c.guest_calls) {
+        std::vector<std::string> waits = wait_calls(calls);
+        EXPECT_NE(std::count(waits.begin(), waits.end(), "clock_gettime"), 0)
+            << "the signals never broke the wait off: " << testing::PrintToString(calls);
+        std::vector<std::string> others;
+        std::copy_if(waits.begin(), waits.end(), std::back_inserter(others),
+                     [](const std::string &call) { return call != "ppoll" && call != "clock_gettime"; });
+        EXPECT_EQ(others, std::vector<std::string>{})
+            << "the wait makes other calls where ppoll and clock_gettime work: "
+            << testing::PrintToString(calls);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Wait, testing::ValuesIn(cases), CASE_NAMES);
