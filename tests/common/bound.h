@@ -33,11 +33,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The processes and threads that a run of kov may hold at once: kov makes
 // none, an emulator starts a thread or two of its own, strace is one more.
@@ -46,22 +48,30 @@ inline constexpr unsigned kov_processes = 16;
 class ProcessBound {
 public:
     // In the parent, before the fork: a pids cgroup, where one can be made.
-    explicit ProcessBound(unsigned max) : max_(max)
+    // Where none can, RLIMIT_NPROC, in a user namespace of the run's own;
+    // or, for a command that makes user namespaces of its own from the ids
+    // of the caller's (own_namespace false), in the caller's, which then
+    // should hold this run alone: there it counts every process of the
+    // user.
+    explicit ProcessBound(unsigned max, bool own_namespace = true)
+        : max_(max), own_namespace_(own_namespace)
     {
         static std::atomic<unsigned> made = 0;
         std::string top = pids_hierarchy();
-        if (top.empty())
-            return;
-        sweep(top);
-        std::string dir = top + "/kov-bound-" + std::to_string(getpid()) + "-" +
-                          std::to_string(made++);
-        if (mkdir(dir.c_str(), 0755) != 0)
-            return; // not ours to make: RLIMIT_NPROC then
-        if (!write_whole(dir + "/pids.max", "1")) {
-            rmdir(dir.c_str());
-            return;
+        if (!top.empty())
+            sweep();
+        name_ = "kov-bound-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+        std::string dir = top + "/" + name_;
+        if (mkdir(dir.c_str(), 0755) == 0) {
+            if (write_whole(dir + "/pids.max", "1"))
+                cgroup_ = dir;
+            else
+                rmdir(dir.c_str());
         }
-        cgroup_ = dir;
+        // not ours to make: RLIMIT_NPROC then, and the child tells which
+        // user namespace is the run's
+        if (cgroup_.empty() && own_namespace_ && pipe2(told_, O_CLOEXEC | O_NONBLOCK) != 0)
+            told_[0] = told_[1] = -1;
     }
     ProcessBound(const ProcessBound &) = delete;
     ProcessBound &operator=(const ProcessBound &) = delete;
@@ -78,41 +88,78 @@ public:
                 why = "cannot set " + cgroup_ + "/pids.max: " + std::strerror(errno);
             return why;
         }
-        std::string why = own_user_namespace();
-        if (!why.empty())
-            return why;
+        if (own_namespace_) {
+            std::string why = own_user_namespace();
+            if (!why.empty())
+                return why;
+            struct stat own {};
+            if (stat("/proc/self/ns/user", &own) != 0 ||
+                write(told_[1], &own.st_ino, sizeof own.st_ino) != sizeof own.st_ino)
+                return "cannot tell which user namespace is the run's";
+        }
         rlimit limit{};
         getrlimit(RLIMIT_NPROC, &limit);
         limit.rlim_max = std::min<rlim_t>(limit.rlim_max, max_);
         limit.rlim_cur = 1;
         if (setrlimit(RLIMIT_NPROC, &limit) != 0)
             return std::string("setrlimit(RLIMIT_NPROC): ") + std::strerror(errno);
-        why = prove("RLIMIT_NPROC at 1 in a user namespace of its own");
+        std::string why = prove(own_namespace_ ? "RLIMIT_NPROC at 1 in a user namespace of its own"
+                                              : "RLIMIT_NPROC at 1");
         limit.rlim_cur = limit.rlim_max;
         if (why.empty() && setrlimit(RLIMIT_NPROC, &limit) != 0)
             why = std::string("setrlimit(RLIMIT_NPROC): ") + std::strerror(errno);
         return why;
     }
 
-    // In the parent, once the child is reaped: ends whatever it left in its
-    // cgroup (children that outlived it) and removes the cgroup.
+    // In the parent, once the child is reaped: ends whatever it left (its
+    // children that outlived it), in its cgroup or its user namespace, and
+    // removes the cgroup, with those that a container runtime made below
+    // it (in every hierarchy, where each controller has its own).
     ~ProcessBound()
     {
-        if (cgroup_.empty())
+        if (cgroup_.empty()) {
+            end_user_namespace();
             return;
+        }
         write_whole(cgroup_ + "/pids.max", "0"); // so that none can fork into a place freed
-        for (int tries = 0; rmdir(cgroup_.c_str()) != 0 && errno == EBUSY && tries < 500;
-             tries++) {
-            std::ifstream procs(cgroup_ + "/cgroup.procs");
-            for (pid_t pid; procs >> pid;)
-                kill(pid, SIGKILL);
+        for (int tries = 0; !remove_tree(cgroup_) && tries < 500; tries++) {
+            end_all(cgroup_);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        for (const Mount &m : cgroup_file_systems())
+            remove_tree(m.point + "/" + name_);
     }
 
 private:
     unsigned max_;
+    bool own_namespace_;
+    std::string name_;   // of its cgroup, the same in every hierarchy
     std::string cgroup_; // the run's pids cgroup; empty: RLIMIT_NPROC bounds it
+    int told_[2] = {-1, -1}; // where the child tells its user namespace
+
+    // Kills the processes left in the run's user namespace, if it had one.
+    void end_user_namespace()
+    {
+        ino_t run = 0;
+        bool known = told_[0] >= 0 && read(told_[0], &run, sizeof run) == sizeof run;
+        for (int fd : told_)
+            if (fd >= 0)
+                close(fd);
+        for (int tries = 0; known && tries < 500; tries++) {
+            bool left = false;
+            for (const std::string &dir : below("/proc")) {
+                struct stat ns {};
+                pid_t pid = std::atoi(dir.c_str() + 6);
+                if (pid > 0 && stat((dir + "/ns/user").c_str(), &ns) == 0 && ns.st_ino == run) {
+                    kill(pid, SIGKILL);
+                    left = true;
+                }
+            }
+            if (!left)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
 
     static bool write_whole(const std::string &path, const std::string &text)
     {
@@ -123,46 +170,91 @@ private:
         return close(fd) == 0 && whole;
     }
 
-    // Where the pids controller's hierarchy is mounted: a cgroup file
-    // system with the option pids (version 1), or the unified one with
-    // pids among its controllers; empty where there is none.
-    static std::string pids_hierarchy()
+    // A cgroup file system: where it is mounted, its type (cgroup: a
+    // version 1 hierarchy, cgroup2: the unified one) and its options (a
+    // version 1 hierarchy's controllers among them).
+    struct Mount {
+        std::string point, type, options;
+    };
+    static std::vector<Mount> cgroup_file_systems()
     {
+        std::vector<Mount> found;
         std::ifstream mounts("/proc/self/mountinfo");
-        std::string unified;
         for (std::string line; std::getline(mounts, line);) {
             std::istringstream fields(line);
-            std::string field, point, type, source, options;
+            std::string field, source;
+            Mount m;
             for (int i = 0; i < 5; i++)
-                fields >> field;
-            point = field;
+                fields >> m.point;
             while (fields >> field && field != "-") {
             }
-            fields >> type >> source >> options;
-            if (type == "cgroup" && ("," + options + ",").find(",pids,") != std::string::npos)
-                return point;
-            if (type == "cgroup2" && unified.empty())
-                unified = point;
+            fields >> m.type >> source >> m.options;
+            if (m.type == "cgroup" || m.type == "cgroup2")
+                found.push_back(m);
+        }
+        return found;
+    }
+
+    // Where the pids controller's hierarchy is mounted: a version 1 one
+    // with the option pids, or the unified one with pids among its
+    // controllers; empty where there is none.
+    static std::string pids_hierarchy()
+    {
+        std::string unified;
+        for (const Mount &m : cgroup_file_systems()) {
+            if (m.type == "cgroup" && ("," + m.options + ",").find(",pids,") != std::string::npos)
+                return m.point;
+            if (m.type == "cgroup2" && unified.empty())
+                unified = m.point;
         }
         std::string controllers;
         std::getline(std::ifstream(unified + "/cgroup.subtree_control"), controllers);
         return (" " + controllers + " ").find(" pids ") != std::string::npos ? unified : "";
     }
 
-    // Removes the cgroups that runs left behind when they were killed
-    // before they could (their maker gone, no process in them).
-    static void sweep(const std::string &top)
+    // The cgroups just below dir.
+    static std::vector<std::string> below(const std::string &dir)
     {
-        DIR *dir = opendir(top.c_str());
-        if (!dir)
-            return;
-        while (dirent *entry = readdir(dir)) {
-            pid_t maker = 0;
-            if (std::sscanf(entry->d_name, "kov-bound-%d-", &maker) == 1 && maker > 0 &&
-                kill(maker, 0) != 0 && errno == ESRCH)
-                rmdir((top + "/" + entry->d_name).c_str());
+        std::vector<std::string> found;
+        if (DIR *d = opendir(dir.c_str())) {
+            while (dirent *entry = readdir(d))
+                if (entry->d_type == DT_DIR && entry->d_name[0] != '.')
+                    found.push_back(dir + "/" + entry->d_name);
+            closedir(d);
         }
-        closedir(dir);
+        return found;
+    }
+
+    // Removes a cgroup and those below it, the lowest first; false while a
+    // process is left in it (a cgroup with one cannot be removed).
+    static bool remove_tree(const std::string &dir)
+    {
+        for (const std::string &lower : below(dir))
+            remove_tree(lower);
+        return rmdir(dir.c_str()) == 0 || errno == ENOENT;
+    }
+
+    // Kills every process in a cgroup and in those below it.
+    static void end_all(const std::string &dir)
+    {
+        std::ifstream procs(dir + "/cgroup.procs");
+        for (pid_t pid; procs >> pid;)
+            kill(pid, SIGKILL);
+        for (const std::string &lower : below(dir))
+            end_all(lower);
+    }
+
+    // Removes the cgroups that runs left behind when they were killed
+    // before they could (their maker gone, no process left in them).
+    static void sweep()
+    {
+        for (const Mount &m : cgroup_file_systems())
+            for (const std::string &dir : below(m.point)) {
+                pid_t maker = 0;
+                if (std::sscanf(dir.c_str() + m.point.size(), "/kov-bound-%d-", &maker) == 1 &&
+                    maker > 0 && kill(maker, 0) != 0 && errno == ESRCH)
+                    remove_tree(dir);
+            }
     }
 
     // With the bound at one process, this one, a fork must fail.

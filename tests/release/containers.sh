@@ -27,6 +27,29 @@ fail() {
 # The README's sections and commands, as it gives them.
 . tests/lib/readme.sh
 
+# Every container's processes are bounded, as every run of kov under test
+# is (tests/lib/bound): docker's by its --pids-limit, in the cgroup that
+# dockerd makes for each. podman's, as root of a user namespace, whose
+# limits it ignores on cgroup v1, by the cgroup of the bound that
+# tests/release/run puts this script in, below which --cgroup-parent puts
+# each container; a user's, by that bound's RLIMIT_NPROC, which its
+# containers inherit.
+bound_cgroup=$(sed -n 's|^[0-9]*:pids:\(.*/kov-bound-[^/]*\)$|\1|p' /proc/self/cgroup)
+podman() {
+    if [ "$1" = run ] && [ -n "$bound_cgroup" ]; then
+        shift
+        set -- run --cgroup-parent "$bound_cgroup" "$@"
+    fi
+    command podman "$@"
+}
+docker() {
+    if [ "$1" = run ]; then
+        shift
+        set -- run --pids-limit 16 "$@"
+    fi
+    command docker "$@"
+}
+
 # dnsmasq standing in for the user's DNS server: one.kov.test on 127.0.0.2,
 # and the name and server of the README's health check.
 health=$(section 'kov in an image of your own' | grep -o 'HEALTHCHECK .*CMD \[.*\]' | head -n 1)
@@ -58,7 +81,7 @@ for row in "${rows[@]}"; do
 done
 [ -n "$native" ] || { echo "$runtime: the platform of this machine is not in the release" >&2; exit 1; }
 dig_free() {
-    "$out/kov-3.0-linux-$native" "$1" @127.0.0.2 2>/dev/null || true
+    "$top/tests/lib/bound" "$out/kov-3.0-linux-$native" "$1" @127.0.0.2 2>/dev/null || true
 }
 trap 'if [ -n "$dnsmasq_pid" ]; then kill "$dnsmasq_pid" 2>/dev/null || true; fi' EXIT
 start_dnsmasq
@@ -182,7 +205,7 @@ register() {
 
 # Whether this kernel runs the platform's binary itself.
 runs_here() {
-    "$out/kov-3.0-linux-$1" -v >/dev/null 2>&1
+    "$top/tests/lib/bound" "$out/kov-3.0-linux-$1" -v >/dev/null 2>&1
 }
 
 podman_checks() {
@@ -347,7 +370,8 @@ wait_checks() {
     for i in "${!commands[@]}"; do
         local command=${commands[i]/$cluster/$stand_in} got tries=0
         # (until dnsmasq answers)
-        while got=$(PATH=$tmp/wait-bin:$PATH bash -c "$command" 2>&1) && [ "$got"$'\n' != "${outputs[i]}" ] &&
+        while got=$(PATH=$tmp/wait-bin:$PATH "$top/tests/lib/bound" bash -c "$command" 2>&1) &&
+            [ "$got"$'\n' != "${outputs[i]}" ] &&
             [ $((tries += 1)) -lt 50 ]; do
             sleep 0.1
         done
@@ -358,7 +382,7 @@ wait_checks() {
     loop=$(grep -m 1 '^    until kov ' <<<"$text" | sed 's/^    //')
     if [ -z "$loop" ]; then
         fail "no until kov ... loop in \"Waiting for a name\""
-    elif ! PATH=$tmp/wait-bin:$PATH timeout 20 bash -c "${loop/$cluster/$stand_in}"; then
+    elif ! PATH=$tmp/wait-bin:$PATH timeout 20 "$top/tests/lib/bound" bash -c "${loop/$cluster/$stand_in}"; then
         fail "\"Waiting for a name\": '$loop' does not end"
     fi
     local init

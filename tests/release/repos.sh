@@ -72,6 +72,13 @@ in_root() {
     chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root LC_ALL=C.UTF-8 TERM=dumb bash -c "$1"
 }
+# The installed kov's version text: kov -v in the root, as in_root runs
+# a command, under a bound on its processes (tests/lib/bound), as every
+# run of kov under test.
+kov_version() {
+    "$top/tests/lib/bound" chroot "$root" env -i \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin kov -v
+}
 # Nothing of kov in the root: no file, neither package manager's record.
 nothing_installed() {
     [ ! -e "$root/usr/bin/kov" ] && ! in_root 'dpkg-query -W kov' >/dev/null 2>&1 &&
@@ -164,12 +171,12 @@ site=$tmp/sites/site
 echo "apt, as the README says:"
 fresh_root
 run_readme 'With apt' "$site" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; fail "the README's apt lines fail"; }
-[ "$(in_root 'kov -v')" = "$version_text" ] || fail "apt's kov -v prints '$(in_root 'kov -v')'"
+[ "$(kov_version)" = "$version_text" ] || fail "apt's kov -v prints '$(kov_version)'"
 [ "$(in_root "dpkg-query -W -f '\${Version} \${Architecture}' kov")" = "3.0 $native_deb" ] ||
     fail "apt installed $(in_root "dpkg-query -W kov")"
 grep -F "Signed-By: /etc/apt/keyrings/kov-archive-keyring.pgp" "$root/etc/apt/sources.list.d/kov.sources" >/dev/null ||
     fail "kov.sources pins no key"
-echo "installed: $(in_root 'kov -v')"
+echo "installed: $(kov_version)"
 # a foreign architecture, fetched by apt from its index
 foreign=arm64
 [ "$native_deb" != arm64 ] || foreign=s390x
@@ -184,7 +191,7 @@ apt_root=$root
 echo "dnf, as the README says:"
 fresh_root
 run_readme 'With dnf' "$site" >"$tmp/dnf.log" 2>&1 || { cat "$tmp/dnf.log"; fail "the README's dnf lines fail"; }
-[ "$(in_root 'kov -v')" = "$version_text" ] || fail "dnf's kov -v prints '$(in_root 'kov -v')'"
+[ "$(kov_version)" = "$version_text" ] || fail "dnf's kov -v prints '$(kov_version)'"
 [ "$(in_root "rpm -q kov")" = "${native_rpm%.rpm}" ] || fail "dnf installed $(in_root "rpm -q kov")"
 for check in gpgcheck=1 repo_gpgcheck=1; do
     grep -qx "$check" "$root/etc/yum.repos.d/kov.repo" || fail "kov.repo has no $check"
@@ -193,7 +200,7 @@ fingerprint=$(fingerprint_of release "$key" "$out/kov-archive-keyring.pgp")
 signature=$(in_root 'rpm -qi kov' | grep '^Signature')
 grep -qi "EdDSA/SHA256, .*Key ID ${fingerprint: -16}\$" <<<"$signature" ||
     fail "the package dnf installed is not signed by the release's key: $signature"
-echo "installed: $(in_root 'kov -v')"
+echo "installed: $(kov_version)"
 foreign_rpm=$(in_root "dnf -q repoquery --arch aarch64 --qf '%{name} %{version} %{release} %{arch}' kov" 2>/dev/null)
 stop_agents
 [ "$foreign_rpm" = "kov 3.0 1 aarch64" ] || fail "dnf lists '$foreign_rpm' for aarch64"
@@ -289,13 +296,13 @@ in_root 'apt-get update -qq && apt-get upgrade -y -qq' >"$tmp/apt-upgrade.log" 2
     { cat "$tmp/apt-upgrade.log"; fail "apt-get upgrade fails"; }
 [ "$(in_root "dpkg-query -W -f '\${Version}' kov")" = 3.0-2 ] ||
     { cat "$tmp/apt-upgrade.log"; fail "apt-get upgrade leaves kov $(in_root "dpkg-query -W -f '\${Version}' kov")"; }
-[ "$(in_root 'kov -v')" = "$version_text" ] || fail "kov 3.0-2 from apt prints '$(in_root 'kov -v')'"
+[ "$(kov_version)" = "$version_text" ] || fail "kov 3.0-2 from apt prints '$(kov_version)'"
 echo "apt-get upgrade: kov $(in_root "dpkg-query -W -f '\${Version}' kov")"
 root=$dnf_root
 in_root "$(prose 'With dnf' | grep -o '`dnf upgrade --refresh`' | tr -d '`') -y -q" >"$tmp/dnf-upgrade.log" 2>&1 || { cat "$tmp/dnf-upgrade.log"; fail "dnf upgrade fails"; }
 stop_agents
 [ "$(in_root 'rpm -q kov')" = "kov-3.0-2.$(uname -m)" ] ||
     { cat "$tmp/dnf-upgrade.log"; fail "dnf upgrade leaves $(in_root 'rpm -q kov')"; }
-[ "$(in_root 'kov -v')" = "$version_text" ] || fail "kov 3.0-2 from dnf prints '$(in_root 'kov -v')'"
+[ "$(kov_version)" = "$version_text" ] || fail "kov 3.0-2 from dnf prints '$(kov_version)'"
 echo "dnf upgrade: $(in_root 'rpm -q kov')"
 echo "repos: ok"

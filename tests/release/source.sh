@@ -41,7 +41,9 @@ line=$(. tests/lib/readme.sh && readme_commands 'From source' 'cmake ')
 [ -n "$line" ] || fail "no cmake line in the README's \"From source\""
 tests/lib/path-without "$tmp/path" git
 # nothing answers on 127.0.0.53 in the namespace: cmake's lines, then 1
-status=$(cd "$tmp/unpacked/kov-3.0" && PATH=$tmp/path tests/lib/netns bash -c "$line" | tail -n 1)
+# (kov under a bound on its processes, as every run of kov under test)
+bound=$PWD/tests/lib/bound
+status=$(cd "$tmp/unpacked/kov-3.0" && PATH=$tmp/path tests/lib/netns "$bound" -t 600 bash -c "$line" | tail -n 1)
 [ "$status" = 1 ] || fail "the README's line in the unpacked tarball does not end with status 1 where no resolver answers"
 cmp "$tmp/unpacked/kov-3.0/build/kov" "$out/kov-3.0-linux-$native" ||
     fail "the README's build from the tarball, without git, is not the release's kov-3.0-linux-$native"
