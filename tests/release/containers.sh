@@ -33,21 +33,27 @@ fail() {
 # limits it ignores on cgroup v1, by the cgroup of the bound that
 # tests/release/run puts this script in, below which --cgroup-parent puts
 # each container; a user's, by that bound's RLIMIT_NPROC, which its
-# containers inherit.
+# containers inherit. A container that is not left running (-d) ends
+# after 60 s, as the stages' other runs of kov do.
 bound_cgroup=$(sed -n 's|^[0-9]*:pids:\(.*/kov-bound-[^/]*\)$|\1|p' /proc/self/cgroup)
 podman() {
-    if [ "$1" = run ] && [ -n "$bound_cgroup" ]; then
+    if [ "$1" = run ]; then
         shift
-        set -- run --cgroup-parent "$bound_cgroup" "$@"
+        [ "$1" = -d ] || set -- --timeout 60 "$@"
+        [ -z "$bound_cgroup" ] || set -- --cgroup-parent "$bound_cgroup" "$@"
+        set -- run "$@"
     fi
     command podman "$@"
 }
 docker() {
-    if [ "$1" = run ]; then
-        shift
-        set -- run --pids-limit 16 "$@"
+    if [ "$1" = run ] && [ "$2" = -d ]; then
+        command docker run --pids-limit 16 "${@:2}"
+    elif [ "$1" = run ]; then
+        # (killed, the client leaves the container to the end of dockerd)
+        timeout -k 5 60 docker run --pids-limit 16 "${@:2}"
+    else
+        command docker "$@"
     fi
-    command docker "$@"
 }
 
 # dnsmasq standing in for the user's DNS server: one.kov.test on 127.0.0.2,
