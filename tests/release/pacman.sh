@@ -126,13 +126,14 @@ site=$tmp/sites/site
 echo "pacman, as the README says:"
 fresh_system installed
 run_readme "$site" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "the README's pacman lines fail"; }
-[ "$("$top/tests/lib/bound" "$system/root/usr/bin/kov" -v)" = "$version_text" ] || fail "pacman's kov -v prints something else"
+got=$("$top/tests/lib/bound" "$system/root/usr/bin/kov" -v)
+[ "$got" = "$version_text" ] || fail "pacman's kov -v prints '$got'"
 [ "$(pacman -Q kov)" = "kov 3.0-1" ] || fail "pacman installed $(pacman -Q kov)"
 pacman -Qi kov | grep -qx 'Validated By *: Signature' || fail "pacman did not check kov's signature: $(pacman -Qi kov)"
 for want in usr/bin/kov usr/share/man/man1/kov.1.gz usr/share/licenses/kov/LICENSE; do
     [ -f "$system/root/$want" ] || fail "pacman installed no /$want"
 done
-echo "installed: $("$top/tests/lib/bound" "$system/root/usr/bin/kov" -v), $(pacman -Q kov), validated by its signature"
+echo "installed: $got, $(pacman -Q kov), validated by its signature"
 installed=$system
 # every architecture's repository, its package fetched and checked by the
 # pacman of a system of that architecture, with the key ring that trusts
@@ -228,6 +229,7 @@ upgrade=$(prose 'With pacman' | grep -o '`pacman -Syu` brings each new release' 
 [ -n "$upgrade" ] || fail "the README's \"With pacman\" does not say that pacman -Syu brings a new release"
 printf 'y\n' | as_user "$upgrade" >"$tmp/upgrade.log" 2>&1 || { cat "$tmp/upgrade.log"; fail "pacman -Syu fails"; }
 [ "$(pacman -Q kov)" = "kov 3.0-2" ] || { cat "$tmp/upgrade.log"; fail "pacman -Syu leaves $(pacman -Q kov)"; }
-[ "$("$top/tests/lib/bound" "$system/root/usr/bin/kov" -v)" = "$version_text" ] || fail "kov 3.0-2 from pacman prints another version text"
+got=$("$top/tests/lib/bound" "$system/root/usr/bin/kov" -v)
+[ "$got" = "$version_text" ] || fail "kov 3.0-2 from pacman prints '$got'"
 echo "pacman -Syu: $(pacman -Q kov)"
 echo "pacman: ok"
