@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/audit.h>
+#include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <linux/time_types.h>
 #include <net/if.h>
@@ -29,6 +30,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/reboot.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -42,8 +44,10 @@
 namespace {
 
 // The name the server answers, with this address; it never answers the
-// silent one. 127.0.0.2 has no server at all.
+// silent one. 127.0.0.2 has no server at all. A timed case's silent server
+// is its own, at 127.0.1.<case's number>.
 const char found_name[] = "found.test";
+const char own_server_at[] = "127.0.1.";
 const char found_out[] = "192.0.2.53\n";
 const unsigned char found_addr[4] = {192, 0, 2, 53};
 
@@ -109,9 +113,13 @@ const std::vector<long> socket_calls = {
 #ifdef __NR_clock_gettime64
 const long clock_gettime_call = __NR_clock_gettime64;
 const long sigtimedwait_call = __NR_rt_sigtimedwait_time64;
+const long ppoll_call = __NR_ppoll_time64;
+const long nanosleep_call = __NR_clock_nanosleep_time64;
 #else
 const long clock_gettime_call = __NR_clock_gettime;
 const long sigtimedwait_call = __NR_rt_sigtimedwait;
+const long ppoll_call = __NR_ppoll;
+const long nanosleep_call = __NR_clock_nanosleep;
 #endif
 
 __kernel_timespec timespec_of(double seconds)
@@ -170,7 +178,7 @@ void bring_up_lo()
 
 int bound(int family, const char *address)
 {
-    int s = socket(family, SOCK_DGRAM, 0);
+    int s = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (s < 0)
         die("server socket");
     sockaddr_storage a{};
@@ -263,16 +271,32 @@ pid_t start_server()
 
 // ---- the cases
 
-enum class Pressure { none, sigint, stop };
+enum class Pressure { none, sigint, stop, stop_once };
+
+// EINTR at kov's time64 waits (ppoll_time64), which a filter hands to an
+// injector: the calls numbered first to last (kov's first is 1; last 0:
+// every one from first on) fail with it, each after `delay` seconds; the
+// others run. A case with first 0 has none. Where the call runs, the
+// kernel counts the time left down; where it fails, the call never ran and
+// left nothing counted, as an emulator's may.
+struct Interrupts {
+    int first, last;
+    double delay;
+};
+
+const Interrupts no_interrupts = {0, 0, 0};
 
 struct Case {
     std::string what;
-    std::vector<const char *> args;
+    std::vector<std::string> args; // the first is the name asked for
     std::string out; // what kov prints, all of it
     int status;
-    double at_least, at_most; // seconds
+    // how long kov waits, leaving out the time it is stopped; 0 where it
+    // waits for nothing, and ends within quick_seconds
+    double seconds;
     Pressure pressure;
     const std::vector<long> *failing; // calls that fail with ENOSYS
+    Interrupts interrupts;
 };
 
 const std::vector<long> none;
@@ -286,10 +310,20 @@ void install_filter(const std::vector<long> &calls)
         die("seccomp");
 }
 
+// Sleeps through a call that no filter here hands on.
+void pause_for(double seconds)
+{
+    __kernel_timespec left = timespec_of(seconds);
+    while (syscall(nanosleep_call, CLOCK_MONOTONIC, 0, &left, &left) != 0)
+        if (errno != EINTR)
+            die("clock_nanosleep");
+}
+
 // The signals a case sends kov, each at its moment (seconds after kov's
 // start): SIGINT, or a stop and a continue 0.2 s later, half a second
 // after each whole second, so that no moment comes within 0.3 s of a
-// wait's end, and a SIGKILL at 15 s whatever the pressure.
+// wait's end; or one stop at 4.3 s, 0.7 s before the wait's end; and a
+// SIGKILL at 15 s whatever the pressure.
 struct Moment {
     double at;
     int signal;
@@ -309,15 +343,252 @@ std::vector<Moment> moments_of(Pressure pressure)
             moments.push_back({at + stop_seconds, SIGCONT});
         }
     }
+    if (pressure == Pressure::stop_once) {
+        moments.push_back({4.3, SIGSTOP});
+        moments.push_back({4.3 + stop_seconds, SIGCONT});
+    }
     moments.push_back({15, SIGKILL});
     return moments;
+}
+
+// When a case's kov ends if each stop takes 0.2 s: the moments before it
+// are those it counts on.
+double nominal_end(const Case &c)
+{
+    double end = c.seconds;
+    for (const Moment &m : moments_of(c.pressure))
+        if (m.signal == SIGSTOP && m.at < end)
+            end += stop_seconds;
+    return end;
 }
 
 // What the runner did to kov and saw of it while it ran.
 struct Seen {
     int sigints = 0, stops_sent = 0, continues_sent = 0;
     int stopped = 0, continued = 0; // as waitpid reported them
+    double ended = 0;               // when kov ended
+    // The last stop: when it was sent, and when waitpid reported it (0
+    // until then).
+    double stop_sent = 0, stop_seen = 0;
+    // How long kov was stopped, as the runner timed it: at least from each
+    // stop reported to its continue; and from each stop sent after the twin
+    // ended to its continue.
+    double stopped_least = 0, stopped_after_twin = 0;
 };
+
+// A timed case's twin: a process that waits as long as kov should, from
+// the moment kov's query reaches the machine, through the same call (in
+// two waits where a delayed EINTR at kov's first moves kov's end), and is
+// stopped and continued with kov. Its end is where a wait that is right
+// ends on this machine at this moment, whatever load kov's start and
+// wake-up met. Each timed case sends its query to an address of its own,
+// so that no other's wakes the twin.
+struct Twin {
+    pid_t pid = 0;
+    double ended = 0; // 0 while it runs
+    int status = 0;
+};
+
+std::vector<double> twin_waits(const Case &c)
+{
+    if (c.interrupts.first == 1 && c.interrupts.delay > 0)
+        return {c.interrupts.delay, c.seconds - c.interrupts.delay};
+    return {c.seconds};
+}
+
+// The address a case sends its query to: its second argument, after the @.
+in_addr server_of(const Case &c)
+{
+    in_addr to{};
+    if (inet_pton(AF_INET, c.args[1].c_str() + 1, &to) != 1)
+        die(c.args[1].c_str());
+    return to;
+}
+
+// A raw socket that gets a copy of each UDP datagram to the address,
+// whether anything listens there or not.
+int watching(in_addr to)
+{
+    int raw = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 16), // the IPv4 header's destination
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl(to.s_addr), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, 0xffff),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+    if (raw < 0 || setsockopt(raw, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0)
+        die("the twin's raw socket");
+    return raw;
+}
+
+// Whether a datagram that the raw socket got, IPv4 header and all, is a
+// query to the address's port 53 for the name given (one may have come
+// before the filter).
+bool is_query_for(const unsigned char *d, size_t n, in_addr to, const std::string &name)
+{
+    if (n < 20 || std::memcmp(d + 16, &to, 4) != 0)
+        return false;
+    const size_t header = (d[0] & 15u) * 4u;
+    if (header < 20 || n < header || n - header < 8 || d[header + 2] != 0 ||
+        d[header + 3] != 53)
+        return false;
+    size_t end = 0;
+    return query_name(d + header + 8, n - header - 8, end) == name;
+}
+
+// The twin's job: kov's query, then each wait in turn. Exits 2 where no
+// query comes within 15 s.
+[[noreturn]] void be_twin(int raw, const Case &c)
+{
+    const in_addr to = server_of(c);
+    pollfd incoming = {raw, POLLIN, 0};
+    __kernel_timespec limit = {15, 0};
+    for (;;) {
+        long ready = syscall(ppoll_call, &incoming, 1, &limit, nullptr, _NSIG / 8);
+        if (ready == 0)
+            _exit(2);
+        unsigned char d[600];
+        ssize_t n = ready > 0 ? recv(raw, d, sizeof d, MSG_DONTWAIT) : -1;
+        if (n > 0 && is_query_for(d, static_cast<size_t>(n), to, c.args[0]))
+            break;
+    }
+    close(raw);
+    for (double seconds : twin_waits(c)) {
+        __kernel_timespec t = timespec_of(seconds);
+        if (syscall(ppoll_call, nullptr, 0, &t, nullptr, _NSIG / 8) != 0)
+            _exit(1);
+    }
+    _exit(0);
+}
+
+Twin start_twin(const Case &c, const sigset_t &mask)
+{
+    int raw = watching(server_of(c));
+    Twin twin;
+    twin.pid = fork();
+    if (twin.pid < 0)
+        die("fork");
+    if (twin.pid == 0) {
+        sigprocmask(SIG_SETMASK, &mask, nullptr);
+        be_twin(raw, c);
+    }
+    close(raw);
+    return twin;
+}
+
+// The twin's end, once it has come; true when it has.
+bool twin_reaped(Twin &twin, int options)
+{
+    if (twin.pid == 0 || twin.ended > 0)
+        return true;
+    if (waitpid(twin.pid, &twin.status, options) != twin.pid)
+        return false;
+    twin.ended = now();
+    return true;
+}
+
+// The injector of a case's EINTRs, and the read end of its tally: a byte
+// for each EINTR it made.
+struct Injector {
+    pid_t pid = 0;
+    int tally = -1;
+};
+
+// Puts this process under a filter that hands each ppoll_time64 to the
+// holder of the listener returned, and so every process it starts after:
+// the injector and kov. No call of the runner's own or of the injector's
+// is one.
+int hand_on_waits()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(ppoll_call), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        die("no new privileges");
+    long listener = syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER,
+                            SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+    if (listener < 0)
+        die("the waits' filter");
+    return static_cast<int>(listener);
+}
+
+[[noreturn]] void inject(int listener, const Interrupts &plan, int tally)
+{
+    for (int call = 1;; call++) {
+        seccomp_notif request;
+        std::memset(&request, 0, sizeof request); // as the kernel asks
+        while (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
+            if (errno != EINTR)
+                die("the waits' listener");
+        seccomp_notif_resp response{};
+        response.id = request.id;
+        const bool fails = call >= plan.first && (plan.last == 0 || call <= plan.last);
+        if (fails) {
+            pause_for(plan.delay);
+            response.error = -EINTR;
+        } else {
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        }
+        // (fails with ENOENT where kov ended meanwhile)
+        if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) == 0 && fails &&
+            write(tally, "e", 1) != 1)
+            die("the tally");
+    }
+}
+
+Injector start_injector(const Interrupts &plan, const sigset_t &mask)
+{
+    int tally[2];
+    if (pipe2(tally, O_CLOEXEC) != 0)
+        die("pipe");
+    int listener = hand_on_waits();
+    Injector injector;
+    injector.pid = fork();
+    if (injector.pid < 0)
+        die("fork");
+    if (injector.pid == 0) {
+        sigprocmask(SIG_SETMASK, &mask, nullptr);
+        close(tally[0]);
+        inject(listener, plan, tally[1]);
+    }
+    close(listener);
+    close(tally[1]);
+    injector.tally = tally[0];
+    return injector;
+}
+
+// Ends the injector; how many EINTRs it made.
+int stop_injector(const Injector &injector)
+{
+    if (injector.pid == 0)
+        return 0;
+    kill(injector.pid, SIGKILL);
+    waitpid(injector.pid, nullptr, 0);
+    int made = 0;
+    char bytes[64];
+    ssize_t n;
+    while ((n = read(injector.tally, bytes, sizeof bytes)) > 0)
+        made += static_cast<int>(n);
+    close(injector.tally);
+    return made;
+}
+
+// The EINTRs a case's injector should make: each one in its range, or
+// where every call fails, more than one.
+int interrupts_due(const Interrupts &plan)
+{
+    if (plan.first == 0)
+        return 0;
+    return plan.last == 0 ? 2 : plan.last - plan.first + 1;
+}
 
 // The set of SIGCHLD alone.
 sigset_t sigchld_only()
@@ -328,62 +599,99 @@ sigset_t sigchld_only()
     return chld;
 }
 
-// Waits until kov ends or the monotonic clock reads `until`, counting its
-// stops and continues; true when it has ended, with its status. SIGCHLD is
-// blocked, and waited for with a time limit, so that no end goes unseen
-// between the look and the wait.
-bool ended_before(pid_t kov, double until, int &status, Seen &seen)
+// Waits until kov ends or the monotonic clock reads `until` (or, with
+// or_stopped, kov's last stop has been seen), counting its stops and
+// continues and seeing its twin's end; true when kov has ended, with its
+// status. SIGCHLD is blocked, and waited for with a time limit, so that no
+// end goes unseen between the look and the wait.
+bool ended_before(pid_t kov, double until, int &status, Seen &seen, Twin &twin,
+                  bool or_stopped = false)
 {
     const sigset_t chld = sigchld_only();
     for (;;) {
+        twin_reaped(twin, WNOHANG);
         pid_t changed;
         while ((changed = waitpid(kov, &status, WNOHANG | WUNTRACED | WCONTINUED)) == kov) {
-            if (WIFEXITED(status) || WIFSIGNALED(status))
+            if (WIFEXITED(status) || WIFSIGNALED(status)) {
+                seen.ended = now();
                 return true;
-            if (WIFSTOPPED(status))
+            }
+            if (WIFSTOPPED(status)) {
                 seen.stopped++;
-            else if (WIFCONTINUED(status))
+                if (seen.stop_seen == 0)
+                    seen.stop_seen = now();
+            } else if (WIFCONTINUED(status)) {
                 seen.continued++;
+            }
         }
         if (changed < 0)
             die("waitpid");
         double left = until - now();
-        if (left <= 0)
+        if (left <= 0 || (or_stopped && seen.stop_seen > 0))
             return false;
         __kernel_timespec t = timespec_of(left);
         syscall(sigtimedwait_call, &chld, nullptr, &t, _NSIG / 8);
     }
 }
 
+// Sends kov a signal, and the twin its stops and continues, timing them.
+void signal_kov(pid_t kov, int sig, Seen &seen, Twin &twin)
+{
+    const double at = now();
+    if (kill(kov, sig) != 0)
+        die("kill");
+    if (twin.pid > 0 && twin.ended == 0 && (sig == SIGSTOP || sig == SIGCONT))
+        kill(twin.pid, sig);
+    if (sig == SIGINT) {
+        seen.sigints++;
+    } else if (sig == SIGSTOP) {
+        seen.stops_sent++;
+        seen.stop_sent = at;
+        seen.stop_seen = 0;
+    } else if (sig == SIGCONT) {
+        seen.continues_sent++;
+        if (seen.stop_seen > 0 && seen.stop_seen < at)
+            seen.stopped_least += at - seen.stop_seen;
+        if (twin.ended > 0 && twin.ended < seen.stop_sent)
+            seen.stopped_after_twin += at - seen.stop_sent;
+    }
+}
+
 // Sends kov each signal at its moment until it ends; returns its status.
-int press(pid_t kov, double started, Pressure pressure, Seen &seen)
+// A continue waits for its stop to be seen: on a loaded machine kov may
+// take longer than the stop's 0.2 s to stop. Then lets the twin end, should
+// kov's end have left it stopped.
+int press(pid_t kov, double started, Pressure pressure, Seen &seen, Twin &twin)
 {
     int status = 0;
+    bool ended = false;
     for (const Moment &m : moments_of(pressure)) {
-        if (ended_before(kov, started + m.at, status, seen))
-            return status;
-        if (kill(kov, m.signal) != 0)
-            die("kill");
-        seen.sigints += m.signal == SIGINT;
-        seen.stops_sent += m.signal == SIGSTOP;
-        seen.continues_sent += m.signal == SIGCONT;
+        if ((ended = ended_before(kov, started + m.at, status, seen, twin)))
+            break;
+        if (m.signal == SIGCONT && seen.stop_seen == 0 &&
+            (ended = ended_before(kov, started + 15, status, seen, twin, true)))
+            break;
+        signal_kov(kov, m.signal, seen, twin);
     }
-    while (!ended_before(kov, now() + 1, status, seen)) {
-    }
+    while (!ended)
+        ended = ended_before(kov, now() + 1, status, seen, twin);
+    if (twin.ended == 0 && twin.pid > 0)
+        kill(twin.pid, SIGCONT);
+    twin_reaped(twin, 0);
     return status;
 }
 
-// The SIGINTs or stops due before a case's least time.
+// The SIGINTs or stops due before a case's nominal end.
 int signals_due(const Case &c)
 {
     int due = 0;
     for (const Moment &m : moments_of(c.pressure))
-        due += m.at < c.at_least && m.signal != SIGCONT;
+        due += m.at < nominal_end(c) && m.signal != SIGCONT && m.signal != SIGKILL;
     return due;
 }
 
 // What is wrong with the pressure a case's kov was under: every signal due
-// before its least time sent while it ran, every stop and continue seen.
+// before its end sent while it ran, every stop and continue seen.
 std::string pressure_wrong(const Case &c, const Seen &seen)
 {
     const int due = signals_due(c);
@@ -391,8 +699,9 @@ std::string pressure_wrong(const Case &c, const Seen &seen)
     if (c.pressure == Pressure::sigint && seen.sigints < due)
         wrong += " " + std::to_string(seen.sigints) + " SIGINTs sent while it ran, not " +
                  std::to_string(due) + ";";
-    if (c.pressure == Pressure::stop &&
-        (seen.stops_sent < due || seen.stopped != seen.stops_sent ||
+    // (a stop sent as kov ends may find it gone: it has no continue)
+    if ((c.pressure == Pressure::stop || c.pressure == Pressure::stop_once) &&
+        (seen.stops_sent < due || seen.stopped < seen.continues_sent ||
          seen.continued != seen.continues_sent))
         wrong += " stopped " + std::to_string(seen.stopped) + " and continued " +
                  std::to_string(seen.continued) + " times, of " + std::to_string(due) +
@@ -400,15 +709,24 @@ std::string pressure_wrong(const Case &c, const Seen &seen)
     return wrong;
 }
 
-// The pressure's part of a case's line.
-std::string pressure_seen(const Case &c, const Seen &seen)
+// What a case's line says in brackets of what its kov was under and of its
+// twin.
+std::string seen_text(const Case &c, const Seen &seen, int injected, double twin_seconds)
 {
+    std::string text;
     if (c.pressure == Pressure::sigint)
-        return " (" + std::to_string(seen.sigints) + " SIGINTs sent)";
-    if (c.pressure == Pressure::stop)
-        return " (" + std::to_string(seen.stopped) + " stops and " +
-               std::to_string(seen.continued) + " continues seen)";
-    return "";
+        text += "; " + std::to_string(seen.sigints) + " SIGINTs sent";
+    if (c.pressure == Pressure::stop || c.pressure == Pressure::stop_once)
+        text += "; " + std::to_string(seen.stopped) + " stops and " +
+                std::to_string(seen.continued) + " continues seen";
+    if (c.interrupts.first > 0)
+        text += "; " + std::to_string(injected) + " EINTRs injected";
+    if (twin_seconds > 0) {
+        char of_twin[32];
+        std::snprintf(of_twin, sizeof of_twin, "; its twin %.2f s", twin_seconds);
+        text += of_twin;
+    }
+    return text.empty() ? "" : " (" + text.substr(2) + ")";
 }
 
 std::string quoted(const std::string &s)
@@ -425,17 +743,71 @@ std::string quoted(const std::string &s)
     return q + "\"";
 }
 
+// kov waits 5 s for a reply. A wait may end late by what the machine's
+// load makes of it, never early. A timed case's earliest end is its wait
+// and the time kov was surely stopped, from kov's start: to the
+// nanosecond. Its latest is its twin's end, and any stop kov met after it,
+// and `late` for what kov does beyond its twin (its wait begins after the
+// query is sent) and for the order in which a loaded machine gets round to
+// the two as they end together: at a load of 80 on 15 cores either came
+// up to 0.32 s after the other. A case that waits for nothing ends within
+// quick_seconds.
+const double wait_seconds = 5.0, late = 0.5, quick_seconds = 4;
+
+// What is wrong with how long a case's kov took; twin_seconds is when its
+// twin ended, from kov's start.
+std::string time_wrong(const Case &c, double seconds, const Seen &seen, const Twin &twin,
+                       double twin_seconds)
+{
+    char text[200] = "";
+    if (c.seconds == 0) {
+        if (seconds > quick_seconds)
+            std::snprintf(text, sizeof text, " took %.3f s, past its latest end, %.3f s;",
+                          seconds, quick_seconds);
+        return text;
+    }
+    if (!WIFEXITED(twin.status) || WEXITSTATUS(twin.status) != 0) {
+        std::snprintf(text, sizeof text, " its twin %s;",
+                      WIFEXITED(twin.status) && WEXITSTATUS(twin.status) == 2
+                          ? "saw no query"
+                          : "failed its wait");
+        return text;
+    }
+    const double earliest = c.seconds + seen.stopped_least;
+    const double latest = twin_seconds + seen.stopped_after_twin + late;
+    if (seconds < earliest)
+        std::snprintf(text, sizeof text, " took %.3f s, %.3f s before its earliest end, %.3f s;",
+                      seconds, earliest - seconds, earliest);
+    else if (seconds > latest)
+        std::snprintf(text, sizeof text,
+                      " took %.3f s, %.3f s past its latest end, %.3f s: its twin's end at "
+                      "%.3f s, %.3f s of stops after it, and %.2f s;",
+                      seconds, seconds - latest, latest, twin_seconds, seen.stopped_after_twin,
+                      late);
+    return text;
+}
+
 // Runs one case and returns its line: ok or FAIL, the time, what it is,
 // what its pressure did, and for a failure what differed. kov's output
 // waits in the pipe until it ends, being a few lines at most.
 std::string run_case(const char *kov, const Case &c)
 {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        die("pipe");
     const sigset_t chld = sigchld_only();
     sigset_t before;
     sigprocmask(SIG_BLOCK, &chld, &before);
+    // a silent server of the case's own, which never reads
+    int own_server = -1;
+    if (c.args.size() > 1 && c.args[1].compare(1, std::strlen(own_server_at), own_server_at) == 0)
+        own_server = bound(AF_INET, c.args[1].c_str() + 1);
+    Twin twin;
+    if (c.seconds > 0)
+        twin = start_twin(c, before);
+    Injector injector;
+    if (c.interrupts.first > 0)
+        injector = start_injector(c.interrupts, before);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        die("pipe");
     double started = now();
     pid_t pid = fork();
     if (pid < 0)
@@ -449,7 +821,8 @@ std::string run_case(const char *kov, const Case &c)
         if (c.pressure == Pressure::sigint)
             signal(SIGINT, SIG_IGN);
         std::vector<const char *> argv = {kov};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        for (const std::string &arg : c.args)
+            argv.push_back(arg.c_str());
         argv.push_back(nullptr);
         if (!c.failing->empty())
             install_filter(*c.failing);
@@ -458,8 +831,11 @@ std::string run_case(const char *kov, const Case &c)
     }
     close(out[1]);
     Seen seen;
-    int status = press(pid, started, c.pressure, seen);
-    double seconds = now() - started;
+    int status = press(pid, started, c.pressure, seen, twin);
+    const double seconds = seen.ended - started;
+    const int injected = stop_injector(injector);
+    if (own_server >= 0)
+        close(own_server);
     std::string got;
     char buf[256];
     ssize_t n;
@@ -476,22 +852,16 @@ std::string run_case(const char *kov, const Case &c)
         wrong += " status " + std::to_string(code) + ", not " + std::to_string(c.status) + ";";
     if (got != c.out)
         wrong += " printed " + quoted(got) + ", not " + quoted(c.out) + ";";
-    // A kov late enough to meet a stop after those its case counts on is
-    // stopped that much more, which it rightly leaves out of its wait: its
-    // bounds move by as much, and a late end still fails them.
-    double beyond = 0;
-    if (c.pressure == Pressure::stop && seen.stopped > signals_due(c))
-        beyond = stop_seconds * (seen.stopped - signals_due(c));
-    if (seconds < c.at_least + beyond || seconds > c.at_most + beyond) {
-        char range[64];
-        std::snprintf(range, sizeof range, " took %.2f s, not %.2f-%.2f s;", seconds,
-                      c.at_least + beyond, c.at_most + beyond);
-        wrong += range;
-    }
+    const double twin_seconds = twin.pid > 0 ? twin.ended - started : 0;
+    wrong += time_wrong(c, seconds, seen, twin, twin_seconds);
     wrong += pressure_wrong(c, seen);
+    const int due = interrupts_due(c.interrupts);
+    if (c.interrupts.last == 0 ? injected < due : injected != due)
+        wrong += " " + std::to_string(injected) + " EINTRs injected, not " +
+                 (c.interrupts.last == 0 ? "at least " : "") + std::to_string(due) + ";";
     char head[64];
     std::snprintf(head, sizeof head, "%-4s %6.2f s  ", wrong.empty() ? "ok" : "FAIL", seconds);
-    std::string line = head + std::string(c.what) + pressure_seen(c, seen);
+    std::string line = head + std::string(c.what) + seen_text(c, seen, injected, twin_seconds);
     if (!wrong.empty())
         line += ":" + wrong.substr(0, wrong.size() - 1);
     return line;
@@ -509,14 +879,6 @@ std::string read_file(const char *path)
     std::fclose(f);
     return text;
 }
-
-// kov waits 5 s for a reply. A stop's 0.2 s do not count in the wait, and
-// six stops come before it ends (at 0.5 s, ..., 5.5 s). A wait can end
-// late by kov's start-up and an emulated machine's load, never early but
-// by the clock's rounding: its bounds catch an end off by a fraction of a
-// second either way.
-const double wait_seconds = 5.0, stopped_wait_seconds = 5.0 + 6 * stop_seconds;
-const double early = 0.02, late = 0.5;
 
 // Whether the kernel answers a datagram to a closed port on lo with a port
 // unreachable, which fails kov's receive at once; where it sends none (as
@@ -538,26 +900,28 @@ bool port_unreachable_comes()
     return refused;
 }
 
-std::vector<Case> cases(const std::string &version)
+// The table; time64_only where the kernel has no 32-bit time calls.
+std::vector<Case> cases(const std::string &version, bool time64_only)
 {
-    const std::vector<const char *> found4 = {found_name, "@127.0.0.1"};
-    const std::vector<const char *> found6 = {found_name, "@::1"};
-    const std::vector<const char *> silent = {"silent.test", "@127.0.0.1"};
+    const std::vector<std::string> found4 = {found_name, "@127.0.0.1"};
+    const std::vector<std::string> found6 = {found_name, "@::1"};
+    const std::vector<std::string> silent = {"silent.test", "@127.0.0.1"};
+    const Interrupts no = no_interrupts;
     std::vector<Case> table = {
-        {"lookup over IPv4", found4, found_out, 0, 0, 4, Pressure::none, &none},
-        {"lookup over IPv6", found6, found_out, 0, 0, 4, Pressure::none, &none},
-        {"version text", {"-v"}, version, 0, 0, 4, Pressure::none, &none},
+        {"lookup over IPv4", found4, found_out, 0, 0, Pressure::none, &none, no},
+        {"lookup over IPv6", found6, found_out, 0, 0, Pressure::none, &none, no},
+        {"version text", {"-v"}, version, 0, 0, Pressure::none, &none, no},
     };
     if (port_unreachable_comes())
-        table.push_back({"closed port", {found_name, "@127.0.0.2"}, "", 1, 0, 4, Pressure::none,
-                         &none});
+        table.push_back({"closed port", {found_name, "@127.0.0.2"}, "", 1, 0, Pressure::none,
+                         &none, no});
     else
         table.push_back({"closed port, where this kernel sends no port unreachable: the whole wait",
-                         {found_name, "@127.0.0.2"}, "", 1, wait_seconds - early,
-                         wait_seconds + late, Pressure::none, &none});
+                         {found_name, "@127.0.0.2"}, "", 1, wait_seconds, Pressure::none, &none,
+                         no});
     if (!time32_calls.empty())
-        table.push_back({"lookup, the 32-bit time calls failing", found4, found_out, 0, 0, 4,
-                         Pressure::none, &time32_calls});
+        table.push_back({"lookup, the 32-bit time calls failing", found4, found_out, 0, 0,
+                         Pressure::none, &time32_calls, no});
     // The waits, with every call there and with the 32-bit time calls
     // failing where a processor has them.
     struct Waits {
@@ -568,22 +932,43 @@ std::vector<Case> cases(const std::string &version)
     if (!time32_calls.empty())
         waits.push_back({", the 32-bit time calls failing", &time32_calls});
     for (const Waits &w : waits) {
-        table.push_back({"silent server" + std::string(w.what), silent, "", 1,
-                         wait_seconds - early, wait_seconds + late, Pressure::none, w.failing});
+        table.push_back({"silent server" + std::string(w.what), silent, "", 1, wait_seconds,
+                         Pressure::none, w.failing, no});
         table.push_back({"silent server, SIGINT ignored and sent every second" +
                              std::string(w.what),
-                         silent, "", 1, wait_seconds - early, wait_seconds + late,
-                         Pressure::sigint, w.failing});
+                         silent, "", 1, wait_seconds, Pressure::sigint, w.failing, no});
         table.push_back({"silent server, stopped for 0.2 s every second" + std::string(w.what),
-                         silent, "", 1, stopped_wait_seconds - early, stopped_wait_seconds + late,
-                         Pressure::stop, w.failing});
+                         silent, "", 1, wait_seconds, Pressure::stop, w.failing, no});
+    }
+    // The time64 wait broken off, where nothing but the time64 calls is
+    // there: kov keeps to its end by the time64 clock. Every call failing
+    // at once, the clock alone ends the wait, 5 s after the first. Two
+    // that fail after 2.6 s each fix the end at 2.6 s plus 5 and leave
+    // 2.4 s at the second, which the real wait then counts down to the
+    // nanosecond. A wait stopped at 4.3 s has 0.7 s left, which the
+    // kernel writes back, and the restarted one fails at once: kov waits
+    // what was written back.
+    if (time64_only) {
+        table.push_back({"silent server, every ppoll_time64 failing with EINTR at once", silent,
+                         "", 1, wait_seconds, Pressure::none, &none, {1, 0, 0}});
+        table.push_back({"silent server, EINTR at the first two ppoll_time64 calls, each after "
+                         "2.6 s",
+                         silent, "", 1, 2.6 + wait_seconds, Pressure::none, &none, {1, 2, 2.6}});
+        table.push_back({"silent server, stopped at 4.3 s, EINTR as ppoll_time64 restarts with "
+                         "0.7 s left",
+                         silent, "", 1, wait_seconds, Pressure::stop_once, &none, {2, 2, 0}});
     }
     if (!socket_calls.empty()) {
         table.push_back({"lookup over IPv4, the direct socket calls failing", found4, found_out, 0,
-                         0, 4, Pressure::none, &socket_calls});
+                         0, Pressure::none, &socket_calls, no});
         table.push_back({"lookup over IPv6, the direct socket calls failing", found6, found_out, 0,
-                         0, 4, Pressure::none, &socket_calls});
+                         0, Pressure::none, &socket_calls, no});
     }
+    // Each timed case with a silent server has one of its own, at an
+    // address of its own (own_server_at).
+    for (size_t i = 0; i < table.size(); i++)
+        if (table[i].seconds > 0 && table[i].args == silent)
+            table[i].args[1] = "@" + std::string(own_server_at) + std::to_string(i + 1);
     return table;
 }
 
@@ -640,7 +1025,9 @@ int main(int argc, char **argv)
     std::printf("on Linux %s (%s), %ld-byte pages\n", uts.release, uts.machine,
                 sysconf(_SC_PAGESIZE));
     pid_t server = start_server();
-    std::vector<Case> table = cases(version);
+    const char *time32 = std::getenv("kov_time32");
+    std::vector<Case> table =
+        cases(version, !time32_calls.empty() && time32 && std::strcmp(time32, "absent") == 0);
     // Every case at once, each run and timed by a process of its own that
     // hands its line back through a pipe; the lines are printed in order.
     std::vector<int> lines;
@@ -678,10 +1065,10 @@ int main(int argc, char **argv)
     }
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
-    std::string time32 = time32_line(std::getenv("kov_time32"));
-    std::fputs(time32.c_str(), stdout);
-    const size_t ran = table.size() + !time32.empty();
-    failed += time32.compare(0, 5, "FAIL ") == 0;
+    std::string time32_row = time32_line(time32);
+    std::fputs(time32_row.c_str(), stdout);
+    const size_t ran = table.size() + !time32_row.empty();
+    failed += time32_row.compare(0, 5, "FAIL ") == 0;
     std::printf("kernel cases: %zu passed, %d failed\n", ran - static_cast<size_t>(failed), failed);
     if (!machine)
         return failed;
