@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/reboot.h>
@@ -275,8 +277,9 @@ enum class Pressure { none, sigint, stop, stop_once };
 
 // EINTR at kov's time64 waits (ppoll_time64), which a filter hands to an
 // injector: the calls numbered first to last (kov's first is 1; last 0:
-// every one from first on) fail with it, each after `delay` seconds; the
-// others run. A case with first 0 has none. Where the call runs, the
+// every one from first on) fail with it, each after `delay` seconds (a
+// delayed first one at the next half second after); the others run. A
+// case with first 0 has none. Where the call runs, the
 // kernel counts the time left down; where it fails, the call never ran and
 // left nothing counted, as an emulator's may.
 struct Interrupts {
@@ -291,8 +294,9 @@ struct Case {
     std::vector<std::string> args; // the first is the name asked for
     std::string out; // what kov prints, all of it
     int status;
-    // how long kov waits, leaving out the time it is stopped; 0 where it
-    // waits for nothing, and ends within quick_seconds
+    // how long kov waits from its start (or where an injector answers it,
+    // from its first answer), leaving out the time it is stopped; 0 where
+    // it waits for nothing, and ends within quick_seconds
     double seconds;
     Pressure pressure;
     const std::vector<long> *failing; // calls that fail with ENOSYS
@@ -362,39 +366,62 @@ double nominal_end(const Case &c)
     return end;
 }
 
-// What the runner did to kov and saw of it while it ran.
-struct Seen {
-    int sigints = 0, stops_sent = 0, continues_sent = 0;
-    int stopped = 0, continued = 0; // as waitpid reported them
-    double ended = 0;               // when kov ended
-    // The last stop: when it was sent, and when waitpid reported it (0
-    // until then).
-    double stop_sent = 0, stop_seen = 0;
-    // How long kov was stopped, as the runner timed it: at least from each
-    // stop reported to its continue; and from each stop sent after the twin
-    // ended to its continue.
-    double stopped_least = 0, stopped_after_twin = 0;
+// A stop of kov's: when it was sent, when waitpid reported it, and when
+// its continue was sent (0 until then).
+struct Stop {
+    double sent, seen, continued;
 };
 
-// A timed case's twin: a process that waits as long as kov should, from
-// the moment kov's query reaches the machine, through the same call (in
-// two waits where a delayed EINTR at kov's first moves kov's end), and is
-// stopped and continued with kov. Its end is where a wait that is right
-// ends on this machine at this moment, whatever load kov's start and
-// wake-up met. Each timed case sends its query to an address of its own,
-// so that no other's wakes the twin.
+// What the runner did to kov and saw of it while it ran.
+struct Seen {
+    int sigints = 0;
+    std::vector<Stop> stops;
+    int stopped = 0, continued = 0; // as waitpid reported them
+    double ended = 0;               // when kov ended
+};
+
+int continues_sent(const Seen &seen)
+{
+    int sent = 0;
+    for (const Stop &s : seen.stops)
+        sent += s.continued > 0;
+    return sent;
+}
+
+// How long kov was surely stopped after the moment `from`: from each stop
+// seen to its continue, of the stops sent after it.
+double surely_stopped_after(const Seen &seen, double from)
+{
+    double stopped = 0;
+    for (const Stop &s : seen.stops)
+        if (s.sent >= from && s.seen > 0 && s.continued > s.seen)
+            stopped += s.continued - s.seen;
+    return stopped;
+}
+
+// How long kov may have been stopped after the moment `from`: from each
+// stop sent after it to its continue.
+double maybe_stopped_after(const Seen &seen, double from)
+{
+    double stopped = 0;
+    for (const Stop &s : seen.stops)
+        if (s.sent >= from && s.continued > 0)
+            stopped += s.continued - s.sent;
+    return stopped;
+}
+
+// A timed case's twin: a process that waits as long as kov should,
+// through the same call, from the moment kov's query reaches the machine
+// (or where an injector answers kov, from its first answer, which fixes
+// kov's end), and is stopped and continued with kov. Its end is where a
+// wait that is right ends on this machine at this moment, whatever load
+// kov's start and wake-up met. Each timed case sends its query to an
+// address of its own, so that no other's wakes the twin.
 struct Twin {
     pid_t pid = 0;
     double ended = 0; // 0 while it runs
     int status = 0;
 };
-
-std::vector<double> twin_waits(const Case &c)
-{
-    if (c.interrupts.first == 1 && c.interrupts.delay > 0)
-        return {c.interrupts.delay, c.seconds - c.interrupts.delay};
-    return {c.seconds};
-}
 
 // The address a case sends its query to: its second argument, after the @.
 in_addr server_of(const Case &c)
@@ -437,43 +464,50 @@ bool is_query_for(const unsigned char *d, size_t n, in_addr to, const std::strin
     return query_name(d + header + 8, n - header - 8, end) == name;
 }
 
-// The twin's job: kov's query, then each wait in turn. Exits 2 where no
-// query comes within 15 s.
-[[noreturn]] void be_twin(int raw, const Case &c)
+// The twin's job: its moment, seen on `from` (the raw socket, or where
+// answered, the injector's pipe), then the wait. Exits 2 where none comes
+// within 15 s.
+[[noreturn]] void be_twin(int from, bool answered, const Case &c)
 {
     const in_addr to = server_of(c);
-    pollfd incoming = {raw, POLLIN, 0};
+    pollfd incoming = {from, POLLIN, 0};
     __kernel_timespec limit = {15, 0};
     for (;;) {
         long ready = syscall(ppoll_call, &incoming, 1, &limit, nullptr, _NSIG / 8);
         if (ready == 0)
             _exit(2);
         unsigned char d[600];
-        ssize_t n = ready > 0 ? recv(raw, d, sizeof d, MSG_DONTWAIT) : -1;
-        if (n > 0 && is_query_for(d, static_cast<size_t>(n), to, c.args[0]))
+        ssize_t n = ready > 0 ? read(from, d, sizeof d) : -1;
+        if (answered && n == 0)
+            _exit(2); // the injector ended before it answered
+        if (answered ? n > 0 : n > 0 && is_query_for(d, static_cast<size_t>(n), to, c.args[0]))
             break;
     }
-    close(raw);
-    for (double seconds : twin_waits(c)) {
-        __kernel_timespec t = timespec_of(seconds);
-        if (syscall(ppoll_call, nullptr, 0, &t, nullptr, _NSIG / 8) != 0)
-            _exit(1);
-    }
+    close(from);
+    __kernel_timespec t = timespec_of(c.seconds);
+    if (syscall(ppoll_call, nullptr, 0, &t, nullptr, _NSIG / 8) != 0)
+        _exit(1);
     _exit(0);
 }
 
-Twin start_twin(const Case &c, const sigset_t &mask)
+// The twin, with the injector's pipe (both ends; -1 where there is no
+// injector) that says when it has first answered.
+Twin start_twin(const Case &c, const sigset_t &mask, const int answered[2])
 {
-    int raw = watching(server_of(c));
+    const bool by_answer = answered[0] >= 0;
+    int from = by_answer ? answered[0] : watching(server_of(c));
     Twin twin;
     twin.pid = fork();
     if (twin.pid < 0)
         die("fork");
     if (twin.pid == 0) {
         sigprocmask(SIG_SETMASK, &mask, nullptr);
-        be_twin(raw, c);
+        if (by_answer)
+            close(answered[1]);
+        be_twin(from, by_answer, c);
     }
-    close(raw);
+    if (!by_answer)
+        close(from);
     return twin;
 }
 
@@ -488,11 +522,17 @@ bool twin_reaped(Twin &twin, int options)
     return true;
 }
 
-// The injector of a case's EINTRs, and the read end of its tally: a byte
-// for each EINTR it made.
+// What the injector of a case's EINTRs did, in memory it shares with the
+// runner: when it first answered kov (the wait that follows, or the one
+// the EINTR breaks off, begins after it), and how many EINTRs it made.
+struct Tally {
+    double first_answer;
+    int eintrs;
+};
+
 struct Injector {
     pid_t pid = 0;
-    int tally = -1;
+    Tally *tally = nullptr;
 };
 
 // Puts this process under a filter that hands each ppoll_time64 to the
@@ -520,7 +560,20 @@ int hand_on_waits()
     return static_cast<int>(listener);
 }
 
-[[noreturn]] void inject(int listener, const Interrupts &plan, int tally)
+// Sleeps until the clock is next half way through a second, `at` or later.
+void pause_until_half_second(double at)
+{
+    double half = static_cast<double>(static_cast<long long>(at)) + 0.5;
+    if (half < at)
+        half += 1;
+    pause_for(half - now());
+}
+
+// Answers each of kov's waits as the plan says; a delayed first EINTR
+// comes at the next half second after its delay, so that the clock's
+// fraction of a second at kov's end is known. Says on `answered` when it
+// has first answered.
+[[noreturn]] void inject(int listener, const Interrupts &plan, Tally &tally, int answered)
 {
     for (int call = 1;; call++) {
         seccomp_notif request;
@@ -531,54 +584,54 @@ int hand_on_waits()
         seccomp_notif_resp response{};
         response.id = request.id;
         const bool fails = call >= plan.first && (plan.last == 0 || call <= plan.last);
-        if (fails) {
+        if (fails && call == 1 && plan.delay > 0) {
+            pause_until_half_second(now() + plan.delay);
+            response.error = -EINTR;
+        } else if (fails) {
             pause_for(plan.delay);
             response.error = -EINTR;
         } else {
             response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
         }
+        if (call == 1)
+            tally.first_answer = now();
         // (fails with ENOENT where kov ended meanwhile)
-        if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) == 0 && fails &&
-            write(tally, "e", 1) != 1)
-            die("the tally");
+        if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) == 0 && fails)
+            tally.eintrs++;
+        if (call == 1 && (write(answered, "a", 1) != 1 || close(answered) != 0))
+            die("the injector's pipe");
     }
 }
 
-Injector start_injector(const Interrupts &plan, const sigset_t &mask)
+Injector start_injector(const Interrupts &plan, const sigset_t &mask, const int answered[2])
 {
-    int tally[2];
-    if (pipe2(tally, O_CLOEXEC) != 0)
-        die("pipe");
-    int listener = hand_on_waits();
     Injector injector;
+    void *shared = mmap(nullptr, sizeof(Tally), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
+        die("the injector's tally");
+    injector.tally = new (shared) Tally{0, 0};
+    int listener = hand_on_waits();
     injector.pid = fork();
     if (injector.pid < 0)
         die("fork");
     if (injector.pid == 0) {
         sigprocmask(SIG_SETMASK, &mask, nullptr);
-        close(tally[0]);
-        inject(listener, plan, tally[1]);
+        close(answered[0]);
+        inject(listener, plan, *injector.tally, answered[1]);
     }
     close(listener);
-    close(tally[1]);
-    injector.tally = tally[0];
     return injector;
 }
 
-// Ends the injector; how many EINTRs it made.
-int stop_injector(const Injector &injector)
+// Ends the injector; what it did.
+Tally stop_injector(const Injector &injector)
 {
     if (injector.pid == 0)
-        return 0;
+        return {0, 0};
     kill(injector.pid, SIGKILL);
     waitpid(injector.pid, nullptr, 0);
-    int made = 0;
-    char bytes[64];
-    ssize_t n;
-    while ((n = read(injector.tally, bytes, sizeof bytes)) > 0)
-        made += static_cast<int>(n);
-    close(injector.tally);
-    return made;
+    return *injector.tally;
 }
 
 // The EINTRs a case's injector should make: each one in its range, or
@@ -597,6 +650,11 @@ sigset_t sigchld_only()
     sigemptyset(&chld);
     sigaddset(&chld, SIGCHLD);
     return chld;
+}
+
+bool last_stop_seen(const Seen &seen)
+{
+    return !seen.stops.empty() && seen.stops.back().seen > 0;
 }
 
 // Waits until kov ends or the monotonic clock reads `until` (or, with
@@ -618,8 +676,8 @@ bool ended_before(pid_t kov, double until, int &status, Seen &seen, Twin &twin,
             }
             if (WIFSTOPPED(status)) {
                 seen.stopped++;
-                if (seen.stop_seen == 0)
-                    seen.stop_seen = now();
+                if (!seen.stops.empty() && seen.stops.back().seen == 0)
+                    seen.stops.back().seen = now();
             } else if (WIFCONTINUED(status)) {
                 seen.continued++;
             }
@@ -627,7 +685,7 @@ bool ended_before(pid_t kov, double until, int &status, Seen &seen, Twin &twin,
         if (changed < 0)
             die("waitpid");
         double left = until - now();
-        if (left <= 0 || (or_stopped && seen.stop_seen > 0))
+        if (left <= 0 || (or_stopped && last_stop_seen(seen)))
             return false;
         __kernel_timespec t = timespec_of(left);
         syscall(sigtimedwait_call, &chld, nullptr, &t, _NSIG / 8);
@@ -642,19 +700,12 @@ void signal_kov(pid_t kov, int sig, Seen &seen, Twin &twin)
         die("kill");
     if (twin.pid > 0 && twin.ended == 0 && (sig == SIGSTOP || sig == SIGCONT))
         kill(twin.pid, sig);
-    if (sig == SIGINT) {
+    if (sig == SIGINT)
         seen.sigints++;
-    } else if (sig == SIGSTOP) {
-        seen.stops_sent++;
-        seen.stop_sent = at;
-        seen.stop_seen = 0;
-    } else if (sig == SIGCONT) {
-        seen.continues_sent++;
-        if (seen.stop_seen > 0 && seen.stop_seen < at)
-            seen.stopped_least += at - seen.stop_seen;
-        if (twin.ended > 0 && twin.ended < seen.stop_sent)
-            seen.stopped_after_twin += at - seen.stop_sent;
-    }
+    else if (sig == SIGSTOP)
+        seen.stops.push_back({at, 0, 0});
+    else if (sig == SIGCONT)
+        seen.stops.back().continued = at;
 }
 
 // Sends kov each signal at its moment until it ends; returns its status.
@@ -668,7 +719,7 @@ int press(pid_t kov, double started, Pressure pressure, Seen &seen, Twin &twin)
     for (const Moment &m : moments_of(pressure)) {
         if ((ended = ended_before(kov, started + m.at, status, seen, twin)))
             break;
-        if (m.signal == SIGCONT && seen.stop_seen == 0 &&
+        if (m.signal == SIGCONT && !last_stop_seen(seen) &&
             (ended = ended_before(kov, started + 15, status, seen, twin, true)))
             break;
         signal_kov(kov, m.signal, seen, twin);
@@ -700,12 +751,13 @@ std::string pressure_wrong(const Case &c, const Seen &seen)
         wrong += " " + std::to_string(seen.sigints) + " SIGINTs sent while it ran, not " +
                  std::to_string(due) + ";";
     // (a stop sent as kov ends may find it gone: it has no continue)
+    const int stops_sent = static_cast<int>(seen.stops.size());
     if ((c.pressure == Pressure::stop || c.pressure == Pressure::stop_once) &&
-        (seen.stops_sent < due || seen.stopped < seen.continues_sent ||
-         seen.continued != seen.continues_sent))
+        (stops_sent < due || seen.stopped < continues_sent(seen) ||
+         seen.continued != continues_sent(seen)))
         wrong += " stopped " + std::to_string(seen.stopped) + " and continued " +
                  std::to_string(seen.continued) + " times, of " + std::to_string(due) +
-                 " stops due and " + std::to_string(seen.stops_sent) + " sent;";
+                 " stops due and " + std::to_string(stops_sent) + " sent;";
     return wrong;
 }
 
@@ -745,20 +797,22 @@ std::string quoted(const std::string &s)
 
 // kov waits 5 s for a reply. A wait may end late by what the machine's
 // load makes of it, never early. A timed case's earliest end is its wait
-// and the time kov was surely stopped, from kov's start: to the
-// nanosecond. Its latest is its twin's end, and any stop kov met after it,
-// and `late` for what kov does beyond its twin (its wait begins after the
-// query is sent) and for the order in which a loaded machine gets round to
-// the two as they end together: at a load of 80 on 15 cores either came
-// up to 0.32 s after the other. A case that waits for nothing ends within
-// quick_seconds.
+// from its start, or where an injector answers kov, the wait left at its
+// first answer (after any delay) from then, and the time kov was surely
+// stopped after: to the nanosecond. Its latest is its twin's end, the time
+// kov may have been stopped after it, and `late` for what kov does beyond
+// its twin (its wait begins after the query is sent) and for the order in
+// which a loaded machine gets round to the two as they end together: at a
+// load of 80 on 15 cores either came up to 0.32 s after the other. A case
+// that waits for nothing ends within quick_seconds.
 const double wait_seconds = 5.0, late = 0.5, quick_seconds = 4;
 
-// What is wrong with how long a case's kov took; twin_seconds is when its
-// twin ended, from kov's start.
-std::string time_wrong(const Case &c, double seconds, const Seen &seen, const Twin &twin,
-                       double twin_seconds)
+// What is wrong with how long a case's kov took, all times read from the
+// clock but its tally.
+std::string time_wrong(const Case &c, double started, const Seen &seen, const Twin &twin,
+                       const Tally &tally)
 {
+    const double seconds = seen.ended - started;
     char text[200] = "";
     if (c.seconds == 0) {
         if (seconds > quick_seconds)
@@ -773,17 +827,21 @@ std::string time_wrong(const Case &c, double seconds, const Seen &seen, const Tw
                           : "failed its wait");
         return text;
     }
-    const double earliest = c.seconds + seen.stopped_least;
-    const double latest = twin_seconds + seen.stopped_after_twin + late;
+    const bool answered = tally.first_answer > 0;
+    const double from = answered ? tally.first_answer : started;
+    const double earliest = from - started + c.seconds + surely_stopped_after(seen, from);
+    const double stopped_after_twin = maybe_stopped_after(seen, twin.ended);
+    const double latest = twin.ended - started + stopped_after_twin + late;
     if (seconds < earliest)
-        std::snprintf(text, sizeof text, " took %.3f s, %.3f s before its earliest end, %.3f s;",
-                      seconds, earliest - seconds, earliest);
+        std::snprintf(text, sizeof text,
+                      " took %.3f s, %.3f s before its earliest end, %.3f s%s;", seconds,
+                      earliest - seconds, earliest, answered ? " (from the first answer)" : "");
     else if (seconds > latest)
         std::snprintf(text, sizeof text,
                       " took %.3f s, %.3f s past its latest end, %.3f s: its twin's end at "
                       "%.3f s, %.3f s of stops after it, and %.2f s;",
-                      seconds, seconds - latest, latest, twin_seconds, seen.stopped_after_twin,
-                      late);
+                      seconds, seconds - latest, latest, twin.ended - started,
+                      stopped_after_twin, late);
     return text;
 }
 
@@ -799,12 +857,18 @@ std::string run_case(const char *kov, const Case &c)
     int own_server = -1;
     if (c.args.size() > 1 && c.args[1].compare(1, std::strlen(own_server_at), own_server_at) == 0)
         own_server = bound(AF_INET, c.args[1].c_str() + 1);
+    int answered[2] = {-1, -1};
+    if (c.interrupts.first > 0 && pipe2(answered, O_CLOEXEC) != 0)
+        die("pipe");
     Twin twin;
     if (c.seconds > 0)
-        twin = start_twin(c, before);
+        twin = start_twin(c, before, answered);
     Injector injector;
-    if (c.interrupts.first > 0)
-        injector = start_injector(c.interrupts, before);
+    if (c.interrupts.first > 0) {
+        injector = start_injector(c.interrupts, before, answered);
+        close(answered[0]);
+        close(answered[1]);
+    }
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         die("pipe");
@@ -833,7 +897,8 @@ std::string run_case(const char *kov, const Case &c)
     Seen seen;
     int status = press(pid, started, c.pressure, seen, twin);
     const double seconds = seen.ended - started;
-    const int injected = stop_injector(injector);
+    const Tally tally = stop_injector(injector);
+    const int injected = tally.eintrs;
     if (own_server >= 0)
         close(own_server);
     std::string got;
@@ -853,7 +918,7 @@ std::string run_case(const char *kov, const Case &c)
     if (got != c.out)
         wrong += " printed " + quoted(got) + ", not " + quoted(c.out) + ";";
     const double twin_seconds = twin.pid > 0 ? twin.ended - started : 0;
-    wrong += time_wrong(c, seconds, seen, twin, twin_seconds);
+    wrong += time_wrong(c, started, seen, twin, tally);
     wrong += pressure_wrong(c, seen);
     const int due = interrupts_due(c.interrupts);
     if (c.interrupts.last == 0 ? injected < due : injected != due)
@@ -941,19 +1006,21 @@ std::vector<Case> cases(const std::string &version, bool time64_only)
                          silent, "", 1, wait_seconds, Pressure::stop, w.failing, no});
     }
     // The time64 wait broken off, where nothing but the time64 calls is
-    // there: kov keeps to its end by the time64 clock. Every call failing
-    // at once, the clock alone ends the wait, 5 s after the first. Two
-    // that fail after 2.6 s each fix the end at 2.6 s plus 5 and leave
-    // 2.4 s at the second, which the real wait then counts down to the
-    // nanosecond. A wait stopped at 4.3 s has 0.7 s left, which the
-    // kernel writes back, and the restarted one fails at once: kov waits
-    // what was written back.
+    // there: kov keeps to its end by the time64 clock, 5 s after the first
+    // EINTR. Every call failing at once, the clock alone ends the wait. Two
+    // that fail after 2.6 s each, the first at a half second, leave 2.4 s
+    // at the second, which the real wait then counts down to the
+    // nanosecond: the clock's fraction of a second has gone from 0.5 past
+    // 0, so that a wait that dropped the nanoseconds of the time left or of
+    // the clock would end 0.4 s early. A wait stopped at 4.3 s has 0.7 s
+    // left, which the kernel writes back, and the restarted one fails at
+    // once: kov waits what was written back.
     if (time64_only) {
         table.push_back({"silent server, every ppoll_time64 failing with EINTR at once", silent,
                          "", 1, wait_seconds, Pressure::none, &none, {1, 0, 0}});
         table.push_back({"silent server, EINTR at the first two ppoll_time64 calls, each after "
-                         "2.6 s",
-                         silent, "", 1, 2.6 + wait_seconds, Pressure::none, &none, {1, 2, 2.6}});
+                         "2.6 s, the first at a half second",
+                         silent, "", 1, wait_seconds, Pressure::none, &none, {1, 2, 2.6}});
         table.push_back({"silent server, stopped at 4.3 s, EINTR as ppoll_time64 restarts with "
                          "0.7 s left",
                          silent, "", 1, wait_seconds, Pressure::stop_once, &none, {2, 2, 0}});
