@@ -46,10 +46,8 @@
 namespace {
 
 // The name the server answers, with this address; it never answers the
-// silent one. 127.0.0.2 has no server at all. A timed case's silent server
-// is its own, at 127.0.1.<case's number>.
+// silent one. 127.0.0.2 has no server at all.
 const char found_name[] = "found.test";
-const char own_server_at[] = "127.0.1.";
 const char found_out[] = "192.0.2.53\n";
 const unsigned char found_addr[4] = {192, 0, 2, 53};
 
@@ -180,7 +178,7 @@ void bring_up_lo()
 
 int bound(int family, const char *address)
 {
-    int s = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int s = socket(family, SOCK_DGRAM, 0);
     if (s < 0)
         die("server socket");
     sockaddr_storage a{};
@@ -291,7 +289,7 @@ const Interrupts no_interrupts = {0, 0, 0};
 
 struct Case {
     std::string what;
-    std::vector<std::string> args; // the first is the name asked for
+    std::vector<const char *> args;
     std::string out; // what kov prints, all of it
     int status;
     // how long kov waits from its start (or where an injector answers it,
@@ -366,10 +364,11 @@ double nominal_end(const Case &c)
     return end;
 }
 
-// A stop of kov's: when it was sent, when waitpid reported it, and when
-// its continue was sent (0 until then).
+// A stop of kov's (and of its twin's): when it was sent, when waitpid
+// reported kov stopped and the twin stopped, and when the continue was
+// sent (each 0 until then).
 struct Stop {
-    double sent, seen, continued;
+    double sent, seen, twin_seen, continued;
 };
 
 // What the runner did to kov and saw of it while it ran.
@@ -399,134 +398,105 @@ double surely_stopped_after(const Seen &seen, double from)
     return stopped;
 }
 
-// How long kov may have been stopped after the moment `from`: from each
-// stop sent after it to its continue.
-double maybe_stopped_after(const Seen &seen, double from)
+// How long kov may have been stopped and its twin not: from each stop
+// sent after the twin's end to its continue, and from each before it to
+// when the twin was seen stopped (the whole stop where it was not).
+double stopped_beyond_twin(const Seen &seen, double twin_ended)
 {
     double stopped = 0;
-    for (const Stop &s : seen.stops)
-        if (s.sent >= from && s.continued > 0)
+    for (const Stop &s : seen.stops) {
+        if (s.continued == 0)
+            continue;
+        if (s.sent >= twin_ended || s.twin_seen == 0 || s.twin_seen > s.continued)
             stopped += s.continued - s.sent;
+        else
+            stopped += s.twin_seen - s.sent;
+    }
     return stopped;
 }
 
-// A timed case's twin: a process that waits as long as kov should,
-// through the same call, from the moment kov's query reaches the machine
-// (or where an injector answers kov, from its first answer, which fixes
-// kov's end), and is stopped and continued with kov. Its end is where a
-// wait that is right ends on this machine at this moment, whatever load
-// kov's start and wake-up met. Each timed case sends its query to an
-// address of its own, so that no other's wakes the twin.
+// Every timed case's kov runs under a filter that hands each of its waits
+// (a ppoll, either one where a 32-bit processor has two) to an injector,
+// which lets it run or fails it with EINTR as the case's plan says. So the
+// runner learns when kov's wait began: at the injector's first answer to
+// the last of the two calls that kov made, for the kernel without the
+// 32-bit one fails it; the wait begins after it (or ends 5 s after it,
+// where the answer was an EINTR, which fixes kov's end by the clock).
+//
+// And a timed case's twin, a process that waits as long as kov should
+// through the same call, begins its wait at each such answer, told through
+// a pipe, and is stopped and continued with kov. Its end is where a wait
+// that is right ends on this machine at this moment, whatever load kov's
+// start and wake-up met.
 struct Twin {
     pid_t pid = 0;
     double ended = 0; // 0 while it runs
     int status = 0;
 };
 
-// The address a case sends its query to: its second argument, after the @.
-in_addr server_of(const Case &c)
+// The twin's job: a wait of the case's length from each word on `began`,
+// or where the injector ends before the first, an exit with 2.
+[[noreturn]] void be_twin(int began, const Case &c)
 {
-    in_addr to{};
-    if (inet_pton(AF_INET, c.args[1].c_str() + 1, &to) != 1)
-        die(c.args[1].c_str());
-    return to;
-}
-
-// A raw socket that gets a copy of each UDP datagram to the address,
-// whether anything listens there or not.
-int watching(in_addr to)
-{
-    int raw = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 16), // the IPv4 header's destination
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl(to.s_addr), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, 0xffff),
-        BPF_STMT(BPF_RET | BPF_K, 0),
-    };
-    sock_fprog program = {sizeof filter / sizeof filter[0], filter};
-    if (raw < 0 || setsockopt(raw, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0)
-        die("the twin's raw socket");
-    return raw;
-}
-
-// Whether a datagram that the raw socket got, IPv4 header and all, is a
-// query to the address's port 53 for the name given (one may have come
-// before the filter).
-bool is_query_for(const unsigned char *d, size_t n, in_addr to, const std::string &name)
-{
-    if (n < 20 || std::memcmp(d + 16, &to, 4) != 0)
-        return false;
-    const size_t header = (d[0] & 15u) * 4u;
-    if (header < 20 || n < header || n - header < 8 || d[header + 2] != 0 ||
-        d[header + 3] != 53)
-        return false;
-    size_t end = 0;
-    return query_name(d + header + 8, n - header - 8, end) == name;
-}
-
-// The twin's job: its moment, seen on `from` (the raw socket, or where
-// answered, the injector's pipe), then the wait. Exits 2 where none comes
-// within 15 s.
-[[noreturn]] void be_twin(int from, bool answered, const Case &c)
-{
-    const in_addr to = server_of(c);
-    pollfd incoming = {from, POLLIN, 0};
-    __kernel_timespec limit = {15, 0};
+    pollfd from_injector = {began, POLLIN, 0};
+    __kernel_timespec left = {15, 0};
+    bool waiting = false;
     for (;;) {
-        long ready = syscall(ppoll_call, &incoming, 1, &limit, nullptr, _NSIG / 8);
+        long ready = syscall(ppoll_call, &from_injector, 1, &left, nullptr, _NSIG / 8);
+        if (ready < 0)
+            _exit(1);
         if (ready == 0)
+            _exit(waiting ? 0 : 2);
+        char word;
+        if (read(began, &word, 1) == 1) {
+            left = timespec_of(c.seconds);
+            waiting = true;
+        } else if (!waiting) {
             _exit(2);
-        unsigned char d[600];
-        ssize_t n = ready > 0 ? read(from, d, sizeof d) : -1;
-        if (answered && n == 0)
-            _exit(2); // the injector ended before it answered
-        if (answered ? n > 0 : n > 0 && is_query_for(d, static_cast<size_t>(n), to, c.args[0]))
-            break;
+        } else {
+            from_injector.fd = -1; // the injector has gone: no more words
+        }
     }
-    close(from);
-    __kernel_timespec t = timespec_of(c.seconds);
-    if (syscall(ppoll_call, nullptr, 0, &t, nullptr, _NSIG / 8) != 0)
-        _exit(1);
-    _exit(0);
 }
 
-// The twin, with the injector's pipe (both ends; -1 where there is no
-// injector) that says when it has first answered.
-Twin start_twin(const Case &c, const sigset_t &mask, const int answered[2])
+// The twin, with the pipe (both ends) on which the injector says when
+// kov's wait began.
+Twin start_twin(const Case &c, const sigset_t &mask, const int began[2])
 {
-    const bool by_answer = answered[0] >= 0;
-    int from = by_answer ? answered[0] : watching(server_of(c));
     Twin twin;
     twin.pid = fork();
     if (twin.pid < 0)
         die("fork");
     if (twin.pid == 0) {
         sigprocmask(SIG_SETMASK, &mask, nullptr);
-        if (by_answer)
-            close(answered[1]);
-        be_twin(from, by_answer, c);
+        close(began[1]);
+        be_twin(began[0], c);
     }
-    if (!by_answer)
-        close(from);
     return twin;
 }
 
-// The twin's end, once it has come; true when it has.
-bool twin_reaped(Twin &twin, int options)
+// Looks at the twin: when its last stop is seen, and its end once it has
+// come; with `until_ended`, waits for that.
+void look_at_twin(Twin &twin, Seen &seen, bool until_ended)
 {
     if (twin.pid == 0 || twin.ended > 0)
-        return true;
-    if (waitpid(twin.pid, &twin.status, options) != twin.pid)
-        return false;
-    twin.ended = now();
-    return true;
+        return;
+    int status;
+    while (waitpid(twin.pid, &status, (until_ended ? 0 : WNOHANG) | WUNTRACED) == twin.pid) {
+        if (!WIFSTOPPED(status)) {
+            twin.status = status;
+            twin.ended = now();
+            return;
+        }
+        if (!seen.stops.empty() && seen.stops.back().twin_seen == 0)
+            seen.stops.back().twin_seen = now();
+    }
 }
 
-// What the injector of a case's EINTRs did, in memory it shares with the
-// runner: when it first answered kov (the wait that follows, or the one
-// the EINTR breaks off, begins after it), and how many EINTRs it made.
+// What the injector did, in memory it shares with the runner: when kov's
+// wait began (0 where it never did), and how many EINTRs it made.
 struct Tally {
-    double first_answer;
+    double wait_began;
     int eintrs;
 };
 
@@ -535,22 +505,35 @@ struct Injector {
     Tally *tally = nullptr;
 };
 
-// Puts this process under a filter that hands each ppoll_time64 to the
+// kov's waits: the time64 ppoll that the plans count and, where a 32-bit
+// processor has it, the 32-bit one.
+#ifdef __NR_clock_gettime64
+const std::vector<long> wait_calls = {ppoll_call, __NR_ppoll};
+#else
+const std::vector<long> wait_calls = {ppoll_call};
+#endif
+
+// Puts this process under a filter that hands each of kov's waits to the
 // holder of the listener returned, and so every process it starts after:
 // the injector and kov. No call of the runner's own or of the injector's
 // is one.
 int hand_on_waits()
 {
-    sock_filter filter[] = {
+    std::vector<sock_filter> filter = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(ppoll_call), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+    for (size_t i = 0; i < wait_calls.size(); i++) {
+        // each call named jumps to the last instruction, the hand-on
+        auto to_listener = static_cast<unsigned char>(wait_calls.size() - i);
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K,
+                                  static_cast<unsigned>(wait_calls[i]), to_listener, 0));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+    sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         die("no new privileges");
     long listener = syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER,
@@ -569,41 +552,45 @@ void pause_until_half_second(double at)
     pause_for(half - now());
 }
 
-// Answers each of kov's waits as the plan says; a delayed first EINTR
-// comes at the next half second after its delay, so that the clock's
-// fraction of a second at kov's end is known. Says on `answered` when it
-// has first answered.
-[[noreturn]] void inject(int listener, const Interrupts &plan, Tally &tally, int answered)
+// Answers each of kov's waits as the plan says, counting the time64 ppoll
+// calls (any other runs); a delayed first EINTR comes at the next half
+// second after its delay, so that the clock's fraction of a second at kov's
+// end is known. Its first answer to each call begins kov's wait: it says
+// so on `began`.
+[[noreturn]] void inject(int listener, const Interrupts &plan, Tally &tally, int began)
 {
-    for (int call = 1;; call++) {
+    int counted = 0, other = 0;
+    for (;;) {
         seccomp_notif request;
         std::memset(&request, 0, sizeof request); // as the kernel asks
         while (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
             if (errno != EINTR)
                 die("the waits' listener");
+        const bool is_counted = request.data.nr == ppoll_call;
+        const int call = is_counted ? ++counted : ++other;
         seccomp_notif_resp response{};
         response.id = request.id;
-        const bool fails = call >= plan.first && (plan.last == 0 || call <= plan.last);
-        if (fails && call == 1 && plan.delay > 0) {
+        const bool fails =
+            is_counted && plan.first > 0 && call >= plan.first && (plan.last == 0 || call <= plan.last);
+        if (fails && call == 1 && plan.delay > 0)
             pause_until_half_second(now() + plan.delay);
-            response.error = -EINTR;
-        } else if (fails) {
+        else if (fails)
             pause_for(plan.delay);
+        if (fails)
             response.error = -EINTR;
-        } else {
+        else
             response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-        }
         if (call == 1)
-            tally.first_answer = now();
+            tally.wait_began = now();
         // (fails with ENOENT where kov ended meanwhile)
         if (ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response) == 0 && fails)
             tally.eintrs++;
-        if (call == 1 && (write(answered, "a", 1) != 1 || close(answered) != 0))
-            die("the injector's pipe");
+        if (call == 1 && write(began, "b", 1) != 1)
+            die("the twin's pipe");
     }
 }
 
-Injector start_injector(const Interrupts &plan, const sigset_t &mask, const int answered[2])
+Injector start_injector(const Interrupts &plan, const sigset_t &mask, const int began[2])
 {
     Injector injector;
     void *shared = mmap(nullptr, sizeof(Tally), PROT_READ | PROT_WRITE,
@@ -617,8 +604,8 @@ Injector start_injector(const Interrupts &plan, const sigset_t &mask, const int 
         die("fork");
     if (injector.pid == 0) {
         sigprocmask(SIG_SETMASK, &mask, nullptr);
-        close(answered[0]);
-        inject(listener, plan, *injector.tally, answered[1]);
+        close(began[0]);
+        inject(listener, plan, *injector.tally, began[1]);
     }
     close(listener);
     return injector;
@@ -667,7 +654,7 @@ bool ended_before(pid_t kov, double until, int &status, Seen &seen, Twin &twin,
 {
     const sigset_t chld = sigchld_only();
     for (;;) {
-        twin_reaped(twin, WNOHANG);
+        look_at_twin(twin, seen, false);
         pid_t changed;
         while ((changed = waitpid(kov, &status, WNOHANG | WUNTRACED | WCONTINUED)) == kov) {
             if (WIFEXITED(status) || WIFSIGNALED(status)) {
@@ -703,7 +690,7 @@ void signal_kov(pid_t kov, int sig, Seen &seen, Twin &twin)
     if (sig == SIGINT)
         seen.sigints++;
     else if (sig == SIGSTOP)
-        seen.stops.push_back({at, 0, 0});
+        seen.stops.push_back({at, 0, 0, 0});
     else if (sig == SIGCONT)
         seen.stops.back().continued = at;
 }
@@ -728,7 +715,7 @@ int press(pid_t kov, double started, Pressure pressure, Seen &seen, Twin &twin)
         ended = ended_before(kov, now() + 1, status, seen, twin);
     if (twin.ended == 0 && twin.pid > 0)
         kill(twin.pid, SIGCONT);
-    twin_reaped(twin, 0);
+    look_at_twin(twin, seen, true);
     return status;
 }
 
@@ -800,11 +787,11 @@ std::string quoted(const std::string &s)
 // from its start, or where an injector answers kov, the wait left at its
 // first answer (after any delay) from then, and the time kov was surely
 // stopped after: to the nanosecond. Its latest is its twin's end, the time
-// kov may have been stopped after it, and `late` for what kov does beyond
-// its twin (its wait begins after the query is sent) and for the order in
-// which a loaded machine gets round to the two as they end together: at a
-// load of 80 on 15 cores either came up to 0.32 s after the other. A case
-// that waits for nothing ends within quick_seconds.
+// kov may have been stopped and its twin not, and `late` for what kov
+// does beyond its twin and for the order in which a loaded machine gets
+// round to the two as they wake together: with its emulator on a seventh
+// of a core, either ended up to 0.27 s after the other. A case that waits
+// for nothing ends within quick_seconds.
 const double wait_seconds = 5.0, late = 0.5, quick_seconds = 4;
 
 // What is wrong with how long a case's kov took, all times read from the
@@ -827,21 +814,22 @@ std::string time_wrong(const Case &c, double started, const Seen &seen, const Tw
                           : "failed its wait");
         return text;
     }
-    const bool answered = tally.first_answer > 0;
-    const double from = answered ? tally.first_answer : started;
+    const bool began = tally.wait_began > 0;
+    const double from = began ? tally.wait_began : started;
     const double earliest = from - started + c.seconds + surely_stopped_after(seen, from);
-    const double stopped_after_twin = maybe_stopped_after(seen, twin.ended);
-    const double latest = twin.ended - started + stopped_after_twin + late;
+    const double beyond_twin = stopped_beyond_twin(seen, twin.ended);
+    const double latest = twin.ended - started + beyond_twin + late;
     if (seconds < earliest)
         std::snprintf(text, sizeof text,
                       " took %.3f s, %.3f s before its earliest end, %.3f s%s;", seconds,
-                      earliest - seconds, earliest, answered ? " (from the first answer)" : "");
+                      earliest - seconds, earliest, began ? " (from its wait's beginning)" : "");
     else if (seconds > latest)
         std::snprintf(text, sizeof text,
                       " took %.3f s, %.3f s past its latest end, %.3f s: its twin's end at "
-                      "%.3f s, %.3f s of stops after it, and %.2f s;",
-                      seconds, seconds - latest, latest, twin.ended - started,
-                      stopped_after_twin, late);
+                      "%.3f s, %.3f s that kov may have been stopped and its twin not, and "
+                      "%.2f s;",
+                      seconds, seconds - latest, latest, twin.ended - started, beyond_twin,
+                      late);
     return text;
 }
 
@@ -853,22 +841,20 @@ std::string run_case(const char *kov, const Case &c)
     const sigset_t chld = sigchld_only();
     sigset_t before;
     sigprocmask(SIG_BLOCK, &chld, &before);
-    // a silent server of the case's own, which never reads
-    int own_server = -1;
-    if (c.args.size() > 1 && c.args[1].compare(1, std::strlen(own_server_at), own_server_at) == 0)
-        own_server = bound(AF_INET, c.args[1].c_str() + 1);
-    int answered[2] = {-1, -1};
-    if (c.interrupts.first > 0 && pipe2(answered, O_CLOEXEC) != 0)
-        die("pipe");
+    // a wait's twin, and the injector that tells it when kov's wait began
     Twin twin;
-    if (c.seconds > 0)
-        twin = start_twin(c, before, answered);
     Injector injector;
-    if (c.interrupts.first > 0) {
-        injector = start_injector(c.interrupts, before, answered);
-        close(answered[0]);
-        close(answered[1]);
+    if (c.seconds > 0) {
+        int began[2];
+        if (pipe2(began, O_CLOEXEC) != 0)
+            die("pipe");
+        twin = start_twin(c, before, began);
+        injector = start_injector(c.interrupts, before, began);
+        close(began[0]);
+        close(began[1]);
     }
+    if (c.pressure == Pressure::sigint)
+        signal(SIGINT, SIG_IGN); // before kov's start, which the first may come before
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         die("pipe");
@@ -882,11 +868,8 @@ std::string run_case(const char *kov, const Case &c)
         dup2(out[1], 2);
         close(out[0]);
         close(out[1]);
-        if (c.pressure == Pressure::sigint)
-            signal(SIGINT, SIG_IGN);
         std::vector<const char *> argv = {kov};
-        for (const std::string &arg : c.args)
-            argv.push_back(arg.c_str());
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
         argv.push_back(nullptr);
         if (!c.failing->empty())
             install_filter(*c.failing);
@@ -899,8 +882,6 @@ std::string run_case(const char *kov, const Case &c)
     const double seconds = seen.ended - started;
     const Tally tally = stop_injector(injector);
     const int injected = tally.eintrs;
-    if (own_server >= 0)
-        close(own_server);
     std::string got;
     char buf[256];
     ssize_t n;
@@ -968,9 +949,9 @@ bool port_unreachable_comes()
 // The table; time64_only where the kernel has no 32-bit time calls.
 std::vector<Case> cases(const std::string &version, bool time64_only)
 {
-    const std::vector<std::string> found4 = {found_name, "@127.0.0.1"};
-    const std::vector<std::string> found6 = {found_name, "@::1"};
-    const std::vector<std::string> silent = {"silent.test", "@127.0.0.1"};
+    const std::vector<const char *> found4 = {found_name, "@127.0.0.1"};
+    const std::vector<const char *> found6 = {found_name, "@::1"};
+    const std::vector<const char *> silent = {"silent.test", "@127.0.0.1"};
     const Interrupts no = no_interrupts;
     std::vector<Case> table = {
         {"lookup over IPv4", found4, found_out, 0, 0, Pressure::none, &none, no},
@@ -1031,11 +1012,6 @@ std::vector<Case> cases(const std::string &version, bool time64_only)
         table.push_back({"lookup over IPv6, the direct socket calls failing", found6, found_out, 0,
                          0, Pressure::none, &socket_calls, no});
     }
-    // Each timed case with a silent server has one of its own, at an
-    // address of its own (own_server_at).
-    for (size_t i = 0; i < table.size(); i++)
-        if (table[i].seconds > 0 && table[i].args == silent)
-            table[i].args[1] = "@" + std::string(own_server_at) + std::to_string(i + 1);
     return table;
 }
 
