@@ -277,9 +277,9 @@ enum class Pressure { none, sigint, stop, stop_once };
 // injector: the calls numbered first to last (kov's first is 1; last 0:
 // every one from first on) fail with it, each after `delay` seconds (a
 // delayed first one at the next half second after); the others run. A
-// case with first 0 has none. Where the call runs, the
-// kernel counts the time left down; where it fails, the call never ran and
-// left nothing counted, as an emulator's may.
+// case with first 0 has none. Where the call runs, the kernel counts the
+// time left down; where it fails, the call never ran and left nothing
+// counted, as an emulator's may.
 struct Interrupts {
     int first, last;
     double delay;
@@ -292,9 +292,9 @@ struct Case {
     std::vector<const char *> args;
     std::string out; // what kov prints, all of it
     int status;
-    // how long kov waits from its start (or where an injector answers it,
-    // from its first answer), leaving out the time it is stopped; 0 where
-    // it waits for nothing, and ends within quick_seconds
+    // how long kov waits from when its wait began, leaving out the time
+    // it is stopped; 0 where it waits for nothing, and ends within
+    // quick_seconds
     double seconds;
     Pressure pressure;
     const std::vector<long> *failing; // calls that fail with ENOSYS
@@ -419,9 +419,9 @@ double stopped_beyond_twin(const Seen &seen, double twin_ended)
 // (a ppoll, either one where a 32-bit processor has two) to an injector,
 // which lets it run or fails it with EINTR as the case's plan says. So the
 // runner learns when kov's wait began: at the injector's first answer to
-// the last of the two calls that kov made, for the kernel without the
-// 32-bit one fails it; the wait begins after it (or ends 5 s after it,
-// where the answer was an EINTR, which fixes kov's end by the clock).
+// a ppoll, or to the time64 one where it came after (a kernel without the
+// 32-bit calls fails the first). The wait runs after that answer, or where
+// it was an EINTR, ends 5 s after it by the clock.
 //
 // And a timed case's twin, a process that waits as long as kov should
 // through the same call, begins its wait at each such answer, told through
@@ -570,8 +570,8 @@ void pause_until_half_second(double at)
         const int call = is_counted ? ++counted : ++other;
         seccomp_notif_resp response{};
         response.id = request.id;
-        const bool fails =
-            is_counted && plan.first > 0 && call >= plan.first && (plan.last == 0 || call <= plan.last);
+        const bool fails = is_counted && plan.first > 0 && call >= plan.first &&
+                           (plan.last == 0 || call <= plan.last);
         if (fails && call == 1 && plan.delay > 0)
             pause_until_half_second(now() + plan.delay);
         else if (fails)
@@ -784,14 +784,13 @@ std::string quoted(const std::string &s)
 
 // kov waits 5 s for a reply. A wait may end late by what the machine's
 // load makes of it, never early. A timed case's earliest end is its wait
-// from its start, or where an injector answers kov, the wait left at its
-// first answer (after any delay) from then, and the time kov was surely
-// stopped after: to the nanosecond. Its latest is its twin's end, the time
-// kov may have been stopped and its twin not, and `late` for what kov
-// does beyond its twin and for the order in which a loaded machine gets
-// round to the two as they wake together: with its emulator on a seventh
-// of a core, either ended up to 0.27 s after the other. A case that waits
-// for nothing ends within quick_seconds.
+// from when it began (as the injector answered kov, after any delay), and
+// the time kov was surely stopped after: to the nanosecond. Its latest is
+// its twin's end, the time kov may have been stopped and its twin not, and
+// `late` for what kov does beyond its twin and for the order in which a
+// loaded machine gets round to the two as they wake together: with its
+// emulator on a seventh of a core, either ended up to 0.27 s after the
+// other. A case that waits for nothing ends within quick_seconds.
 const double wait_seconds = 5.0, late = 0.5, quick_seconds = 4;
 
 // What is wrong with how long a case's kov took, all times read from the
@@ -810,7 +809,7 @@ std::string time_wrong(const Case &c, double started, const Seen &seen, const Tw
     if (!WIFEXITED(twin.status) || WEXITSTATUS(twin.status) != 0) {
         std::snprintf(text, sizeof text, " its twin %s;",
                       WIFEXITED(twin.status) && WEXITSTATUS(twin.status) == 2
-                          ? "saw no query"
+                          ? "saw no wait of kov's begin"
                           : "failed its wait");
         return text;
     }
