@@ -321,11 +321,11 @@ void pause_for(double seconds)
             die("clock_nanosleep");
 }
 
-// The signals a case sends kov, each at its moment (seconds after kov's
-// start): SIGINT, or a stop and a continue 0.2 s later, half a second
-// after each whole second, so that no moment comes within 0.3 s of a
-// wait's end; or one stop at 4.3 s, 0.7 s before the wait's end; and a
-// SIGKILL at 15 s whatever the pressure.
+// The signals a case sends kov, each at its moment (seconds after its wait
+// began, press below): SIGINT, or a stop and a continue 0.2 s later, half
+// a second after each whole second, so that no moment comes within 0.3 s
+// of a wait's end; or one stop at 4.3 s, 0.7 s before the wait's end; and
+// a SIGKILL at 15 s whatever the pressure.
 struct Moment {
     double at;
     int signal;
@@ -536,8 +536,18 @@ int hand_on_waits()
     sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         die("no new privileges");
+    // Once the injector has a call, a stop waits for its answer (Linux
+    // 5.19): one that broke the call off would come back from it on mips
+    // as ERESTARTSYS, 512, unrestarted, as the kernel skipped the call. The
+    // moments of a case's signals count from its wait's beginning, so that
+    // none comes while the injector has yet to take a call.
     long listener = syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER,
-                            SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+                            SECCOMP_FILTER_FLAG_NEW_LISTENER |
+                                SECCOMP_FILTER_FLAG_WAIT_KILLABLE_RECV,
+                            &program);
+    if (listener < 0 && errno == EINVAL) // a kernel before 5.19
+        listener = syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER,
+                           SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
     if (listener < 0)
         die("the waits' filter");
     return static_cast<int>(listener);
@@ -644,13 +654,18 @@ bool last_stop_seen(const Seen &seen)
     return !seen.stops.empty() && seen.stops.back().seen > 0;
 }
 
-// Waits until kov ends or the monotonic clock reads `until` (or, with
-// or_stopped, kov's last stop has been seen), counting its stops and
-// continues and seeing its twin's end; true when kov has ended, with its
-// status. SIGCHLD is blocked, and waited for with a time limit, so that no
-// end goes unseen between the look and the wait.
+// What else ends a wait for kov's end besides its time: nothing, kov's
+// last stop seen, or the injector's tally saying kov's wait has begun.
+enum class Or { never, stopped, wait_began };
+
+// Waits until kov ends or the monotonic clock reads `until` (or what `also`
+// says has come), counting its stops and continues and seeing its twin's
+// end; true when kov has ended, with its status. SIGCHLD is blocked, and
+// waited for with a time limit, so that no end goes unseen between the
+// look and the wait; the tally, which no signal tells of, is looked at
+// every 10 ms.
 bool ended_before(pid_t kov, double until, int &status, Seen &seen, Twin &twin,
-                  bool or_stopped = false)
+                  Or also = Or::never, const Tally *tally = nullptr)
 {
     const sigset_t chld = sigchld_only();
     for (;;) {
@@ -672,9 +687,10 @@ bool ended_before(pid_t kov, double until, int &status, Seen &seen, Twin &twin,
         if (changed < 0)
             die("waitpid");
         double left = until - now();
-        if (left <= 0 || (or_stopped && last_stop_seen(seen)))
+        if (left <= 0 || (also == Or::stopped && last_stop_seen(seen)) ||
+            (also == Or::wait_began && tally->wait_began > 0))
             return false;
-        __kernel_timespec t = timespec_of(left);
+        __kernel_timespec t = timespec_of(also == Or::wait_began && left > 0.01 ? 0.01 : left);
         syscall(sigtimedwait_call, &chld, nullptr, &t, _NSIG / 8);
     }
 }
@@ -696,18 +712,25 @@ void signal_kov(pid_t kov, int sig, Seen &seen, Twin &twin)
 }
 
 // Sends kov each signal at its moment until it ends; returns its status.
-// A continue waits for its stop to be seen: on a loaded machine kov may
-// take longer than the stop's 0.2 s to stop. Then lets the twin end, should
-// kov's end have left it stopped.
-int press(pid_t kov, double started, Pressure pressure, Seen &seen, Twin &twin)
+// The moments count from kov's start, or where an injector answers its
+// waits (the tally given), from when its wait began. A continue waits for
+// its stop to be seen: on a loaded machine kov may take longer than the
+// stop's 0.2 s to stop. Then lets the twin end, should kov's end have left
+// it stopped.
+int press(pid_t kov, double started, Pressure pressure, Seen &seen, Twin &twin,
+          const Tally *tally)
 {
     int status = 0;
     bool ended = false;
+    double from = started;
+    if (tally != nullptr &&
+        !(ended = ended_before(kov, started + 15, status, seen, twin, Or::wait_began, tally)))
+        from = tally->wait_began;
     for (const Moment &m : moments_of(pressure)) {
-        if ((ended = ended_before(kov, started + m.at, status, seen, twin)))
+        if (ended || (ended = ended_before(kov, from + m.at, status, seen, twin)))
             break;
         if (m.signal == SIGCONT && !last_stop_seen(seen) &&
-            (ended = ended_before(kov, started + 15, status, seen, twin, true)))
+            (ended = ended_before(kov, from + 15, status, seen, twin, Or::stopped)))
             break;
         signal_kov(kov, m.signal, seen, twin);
     }
@@ -789,7 +812,7 @@ std::string quoted(const std::string &s)
 // its twin's end, the time kov may have been stopped and its twin not, and
 // `late` for what kov does beyond its twin and for the order in which a
 // loaded machine gets round to the two as they wake together: with its
-// emulator on a seventh of a core, either ended up to 0.27 s after the
+// emulator on a seventh of a core, either ended up to 0.37 s after the
 // other. A case that waits for nothing ends within quick_seconds.
 const double wait_seconds = 5.0, late = 0.5, quick_seconds = 4;
 
@@ -877,7 +900,7 @@ std::string run_case(const char *kov, const Case &c)
     }
     close(out[1]);
     Seen seen;
-    int status = press(pid, started, c.pressure, seen, twin);
+    int status = press(pid, started, c.pressure, seen, twin, injector.tally);
     const double seconds = seen.ended - started;
     const Tally tally = stop_injector(injector);
     const int injected = tally.eintrs;
