@@ -44,6 +44,9 @@
 #elif defined(__mips__) && _MIPS_SIM == _ABIO32 && defined(__MIPSEB__)
 #define KOV_PROCESSOR mips
 #include "arch/mips.h"
+#elif defined(__mips__) && _MIPS_SIM == _ABI64 && defined(__MIPSEB__)
+#define KOV_PROCESSOR mips64
+#include "arch/mips64.h"
 #elif defined(__loongarch__) && __loongarch_grlen == 64
 #define KOV_PROCESSOR loong64
 #include "arch/loongarch64.h"

@@ -25,6 +25,7 @@ case $arch in
     s390x)    header=(ELF64 big 'IBM S/390' '') max=4096 ;;
     riscv64)  header=(ELF64 little RISC-V '') max=4096 ;;
     mips64el) header=(ELF64 little 'MIPS R3000' '') max=4096 ;;
+    mips64)   header=(ELF64 big 'MIPS R3000' '') max=4096 ;;
     mipsel)   header=(ELF32 little 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     mips)     header=(ELF32 big 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     loong64)  header=(ELF64 little LoongArch 'DOUBLE-FLOAT, OBJ-v1') max=4096 ;;
@@ -33,7 +34,7 @@ esac
 case $compiler/$arch in
     GNU/*) ;;
     Clang/ppc64el) max=4264 ;;
-    Clang/mips64el) max=4632 ;;
+    Clang/mips64el|Clang/mips64) max=4632 ;;
     Clang/mipsel) max=4484 ;;
     Clang/mips) max=4500 ;;
     Clang/*) max=4096 ;;

@@ -8,7 +8,7 @@
 # is one), or memory at such a register. Read from the disassembly, by the
 # processor's GNU objdump or else llvm-objdump, so that a Clang build is
 # checked the same.
-# usage: restart.sh KOV ARCH (mips, mipsel or mips64el, and any suffix after
+# usage: restart.sh KOV ARCH (mips, mipsel, mips64el or mips64, and any suffix after
 # a "-", as a build's label may have)
 set -euo pipefail
 kov=$1 arch=${2%%-*}
@@ -17,7 +17,7 @@ fail() { echo "$kov: $*"; exit 1; }
 # temporaries, k0 and k1, the ABI's own), as a pattern of their numbers.
 case $arch in
     mips|mipsel) triple=$arch-linux-gnu changed='1|2|3|8|9|1[0-5]|2[4-7]' ;;
-    mips64el) triple=mips64el-linux-gnuabi64 changed='1|2|3|1[0-5]|2[4-7]' ;;
+    mips64el|mips64) triple=$arch-linux-gnuabi64 changed='1|2|3|1[0-5]|2[4-7]' ;;
     *) fail "not a MIPS processor: $arch" ;;
 esac
 if command -v "$triple-objdump" >/dev/null; then
