@@ -4,11 +4,15 @@
    writes for every MIPS function; the MIPS register-use records (.reginfo,
    .MIPS.options) and ABI marker sections (.mdebug.*), and the build
    attributes (.gnu.attributes) that GCC writes for MIPS: the kernel takes
-   the floating-point mode from .MIPS.abiflags, which stays. INSERT keeps
-   the linker's own layout for everything else. */
+   the floating-point mode from .MIPS.abiflags, which stays. The unwind
+   records (.eh_frame) of libgcc's register save and restore routines,
+   which 32-bit POWER's GCC build links: nothing unwinds kov, and none of
+   its own code has any. INSERT keeps the linker's own layout for
+   everything else. */
 SECTIONS {
     /DISCARD/ : {
         *(.comment) *(.pdr) *(.reginfo) *(.MIPS.options) *(.mdebug.*) *(.gnu.attributes)
+        *(.eh_frame)
     }
 }
 INSERT AFTER .text;

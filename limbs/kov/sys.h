@@ -28,7 +28,13 @@
 #include "arch/i386.h"
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__) && _CALL_ELF == 2
 #define KOV_PROCESSOR ppc64el
-#include "arch/ppc64le.h"
+#include "arch/ppc64.h"
+#elif defined(__powerpc64__) && defined(__BIG_ENDIAN__) && _CALL_ELF == 2
+#define KOV_PROCESSOR ppc64
+#include "arch/ppc64.h"
+#elif defined(__powerpc__) && !defined(__powerpc64__) && defined(__BIG_ENDIAN__)
+#define KOV_PROCESSOR powerpc
+#include "arch/powerpc.h"
 #elif defined(__s390x__)
 #define KOV_PROCESSOR s390x
 #include "arch/s390x.h"

@@ -1,5 +1,5 @@
-// What is POWER's own beside its system calls (ppc64le.h): the process
-// entry. No run time comes before it.
+// What is 64-bit POWER's own beside its system calls (ppc64.h), for either
+// byte order: the process entry. No run time comes before it.
 #ifdef KOV_FREESTANDING
 // The kernel leaves argc at r1, the stack pointer, and argv after it. The
 // compiled code reaches its data through the TOC pointer in r2, which the

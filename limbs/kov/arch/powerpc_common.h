@@ -1,9 +1,12 @@
-// 64-bit little-endian POWER Linux system calls (ELFv2): "sc" with the
-// number in r0, the arguments in r3 to r8, the result in r3. A failure is
-// flagged in CR0.SO with a positive error number in r3: the wrapper negates
-// it, so the shared code sees -4095 to -1 as on every processor. The kernel
-// may change r0, r4 to r12, ctr, xer and the condition fields cr0, cr1 and
-// cr5 to cr7. Included through sys.h only.
+// What the 64-bit POWER unit (ppc64.h: ppc64el and ppc64, ELFv2) and the
+// 32-bit one (powerpc.h) share: the system calls and the numbers of the
+// ones the tool makes, the same in both tables (asm/unistd_32.h and
+// asm/unistd_64.h). "sc" with the number in r0, the arguments in r3 to r8,
+// the result in r3. A failure is flagged in CR0.SO with a positive error
+// number in r3: the wrapper negates it, so the shared code sees -4095 to -1
+// as on every processor. The kernel may change r0, r4 to r12, ctr, xer and
+// the condition fields cr0, cr1 and cr5 to cr7. The registers are as wide as
+// a long on both. Included by ppc64.h and powerpc.h only.
 #pragma once
 
 namespace kov {
@@ -69,6 +72,3 @@ static inline long sys5(long n, long a, long b, long c, long d, long e)
 #undef KOV_SC_CLOBBERS
 
 } // namespace kov
-
-#include "time64.h"
-#include "sockets.h"
