@@ -53,6 +53,9 @@
 #elif defined(__mips__) && _MIPS_SIM == _ABI64 && defined(__MIPSEB__)
 #define KOV_PROCESSOR mips64
 #include "arch/mips64.h"
+#elif defined(__sparc__) && defined(__arch64__)
+#define KOV_PROCESSOR sparc64
+#include "arch/sparc64.h"
 #elif defined(__loongarch__) && __loongarch_grlen == 64
 #define KOV_PROCESSOR loong64
 #include "arch/loongarch64.h"

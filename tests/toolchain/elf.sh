@@ -28,6 +28,7 @@ case $arch in
     mips64)   header=(ELF64 big 'MIPS R3000' '') max=4096 ;;
     ppc64)    header=(ELF64 big PowerPC64 abiv2) max=4096 ;;
     powerpc)  header=(ELF32 big PowerPC '') max=4096 ;;
+    sparc64)  header=(ELF64 big 'Sparc v9' '') max=4096 ;;
     mipsel)   header=(ELF32 little 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     mips)     header=(ELF32 big 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     loong64)  header=(ELF64 little LoongArch 'DOUBLE-FLOAT, OBJ-v1') max=4096 ;;
@@ -38,6 +39,7 @@ case $compiler/$arch in
     Clang/ppc64el) max=4264 ;;
     Clang/ppc64) max=4328 ;;
     Clang/powerpc) max=4224 ;;
+    Clang/sparc64) max=5008 ;;
     Clang/mips64el|Clang/mips64) max=4632 ;;
     Clang/mipsel) max=4484 ;;
     Clang/mips) max=4500 ;;
