@@ -56,6 +56,9 @@
 #elif defined(__sparc__) && defined(__arch64__)
 #define KOV_PROCESSOR sparc64
 #include "arch/sparc64.h"
+#elif defined(__m68k__)
+#define KOV_PROCESSOR m68k
+#include "arch/m68k.h"
 #elif defined(__loongarch__) && __loongarch_grlen == 64
 #define KOV_PROCESSOR loong64
 #include "arch/loongarch64.h"

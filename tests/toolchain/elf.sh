@@ -29,6 +29,7 @@ case $arch in
     ppc64)    header=(ELF64 big PowerPC64 abiv2) max=4096 ;;
     powerpc)  header=(ELF32 big PowerPC '') max=4096 ;;
     sparc64)  header=(ELF64 big 'Sparc v9' '') max=4096 ;;
+    m68k)     header=(ELF32 big MC68000 '') max=4096 ;;
     mipsel)   header=(ELF32 little 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     mips)     header=(ELF32 big 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     loong64)  header=(ELF64 little LoongArch 'DOUBLE-FLOAT, OBJ-v1') max=4096 ;;
