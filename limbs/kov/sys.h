@@ -59,6 +59,9 @@
 #elif defined(__m68k__)
 #define KOV_PROCESSOR m68k
 #include "arch/m68k.h"
+#elif defined(__alpha__)
+#define KOV_PROCESSOR alpha
+#include "arch/alpha.h"
 #elif defined(__loongarch__) && __loongarch_grlen == 64
 #define KOV_PROCESSOR loong64
 #include "arch/loongarch64.h"

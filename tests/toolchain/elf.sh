@@ -3,7 +3,9 @@
 # Debian architecture), with no interpreter, no segment both writable and
 # executable, a non-executable stack, stripped, and at most its size cap: a
 # page for a port, and for the first two what they were before the
-# fallbacks for older kernels, and 64 bytes more. The compiler that built
+# fallbacks for older kernels, and 64 bytes more; for alpha, whose EV4
+# baseline loads and stores no single byte (CONTRIBUTING.md), its size
+# today and 64 bytes more. The compiler that built
 # it, GNU (the default) or Clang, has the same checks but for the cap: for
 # Clang a page, but where its code does not fit one (CONTRIBUTING.md says
 # why), its size with Clang 14 today and 64 bytes more.
@@ -30,6 +32,7 @@ case $arch in
     powerpc)  header=(ELF32 big PowerPC '') max=4096 ;;
     sparc64)  header=(ELF64 big 'Sparc v9' '') max=4096 ;;
     m68k)     header=(ELF32 big MC68000 '') max=4096 ;;
+    alpha)    header=(ELF64 little Alpha '') max=5016 ;;
     mipsel)   header=(ELF32 little 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     mips)     header=(ELF32 big 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     loong64)  header=(ELF64 little LoongArch 'DOUBLE-FLOAT, OBJ-v1') max=4096 ;;
