@@ -62,6 +62,9 @@
 #elif defined(__alpha__)
 #define KOV_PROCESSOR alpha
 #include "arch/alpha.h"
+#elif defined(__sh__) && defined(__SH4__) && defined(__LITTLE_ENDIAN__)
+#define KOV_PROCESSOR sh4
+#include "arch/sh4.h"
 #elif defined(__loongarch__) && __loongarch_grlen == 64
 #define KOV_PROCESSOR loong64
 #include "arch/loongarch64.h"
