@@ -65,6 +65,9 @@
 #elif defined(__sh__) && defined(__SH4__) && defined(__LITTLE_ENDIAN__)
 #define KOV_PROCESSOR sh4
 #include "arch/sh4.h"
+#elif defined(__hppa__) && !defined(__LP64__)
+#define KOV_PROCESSOR hppa
+#include "arch/hppa.h"
 #elif defined(__loongarch__) && __loongarch_grlen == 64
 #define KOV_PROCESSOR loong64
 #include "arch/loongarch64.h"

@@ -34,6 +34,7 @@ case $arch in
     m68k)     header=(ELF32 big MC68000 '') max=4096 ;;
     alpha)    header=(ELF64 little Alpha '') max=5016 ;;
     sh4)      header=(ELF32 little 'Renesas / SuperH SH' '0x9, sh4') max=4096 ;;
+    hppa)     header=(ELF32 big HPPA 'PA-RISC 1.1') max=4096 ;;
     mipsel)   header=(ELF32 little 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     mips)     header=(ELF32 big 'MIPS R3000' o32) max=4096 attrs='FP ABI: Soft float' ;;
     loong64)  header=(ELF64 little LoongArch 'DOUBLE-FLOAT, OBJ-v1') max=4096 ;;
