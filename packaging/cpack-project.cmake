@@ -14,3 +14,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 # Nor the umask or the file system: the .deb rewritten once it is written.
 set(CPACK_POST_BUILD_SCRIPTS "${CPACK_KOV_SOURCE_DIR}/packaging/deb-archive.cmake")
+# No RPM package for a processor that rpm has no name for (x32).
+if(CPACK_GENERATOR STREQUAL RPM AND NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
+    message(FATAL_ERROR "kov: rpm has no name for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}: no RPM package")
+endif()

@@ -41,14 +41,15 @@ static bool wait_for_reply(long fd)
     // What is left of the wait, a struct timespec that ppoll counts down in
     // place: a signal that breaks the wait off (a stop and continue, one
     // that a tracer sees) restarts it with only what is left, and time spent
-    // stopped is not counted.
-    long wait_left[2] = {wait_seconds, 0};
+    // stopped is not counted. Its fields are of the processor layer's type,
+    // time_field, as the kernel lays them out.
+    time_field wait_left[2] = {wait_seconds, 0};
     // CLOCK_MONOTONIC, seconds and nanoseconds; end[0] is 0 until a signal
     // came, and never after: the end is at least 5 s after the boot.
-    long end[2] = {0, 0};
+    time_field end[2] = {0, 0};
     long ready;
     while ((ready = sys_ppoll(&poll_fd, 1, wait_left)) == -eintr) {
-        long now[2];
+        time_field now[2];
         if (sys_clock_gettime(clock_monotonic, now) < 0)
             return false;
         if (end[0] == 0) {

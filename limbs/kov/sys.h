@@ -14,6 +14,9 @@
 #if defined(__x86_64__) && defined(__LP64__)
 #define KOV_PROCESSOR amd64
 #include "arch/x86_64.h"
+#elif defined(__x86_64__) && defined(__ILP32__)
+#define KOV_PROCESSOR x32
+#include "arch/x86_64.h"
 #elif defined(__aarch64__) && defined(__AARCH64EL__)
 #define KOV_PROCESSOR arm64
 #include "arch/aarch64.h"

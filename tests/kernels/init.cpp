@@ -1072,6 +1072,26 @@ std::string time32_line(const char *expected)
     return line + "\n";
 }
 
+// On a kernel that the machine's command line says refuses kov's programs
+// (kov_exec=refused: x32's on a kernel booted without syscall.x32=y), the
+// one line: kov -v does not start, its exec failing with ENOEXEC.
+std::string refused_line(const char *kov)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        die("fork");
+    if (pid == 0) {
+        const char *argv[] = {kov, "-v", nullptr};
+        execv(kov, const_cast<char *const *>(argv));
+        _exit(errno == ENOEXEC ? 126 : 127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 126)
+        return "ok   kov is refused: its exec fails with ENOEXEC on this kernel\n";
+    return "FAIL kov is refused: it ran or failed otherwise (status " + std::to_string(status) + ")\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1089,6 +1109,20 @@ int main(int argc, char **argv)
     uname(&uts);
     std::printf("on Linux %s (%s), %ld-byte pages\n", uts.release, uts.machine,
                 sysconf(_SC_PAGESIZE));
+    const char *exec = std::getenv("kov_exec");
+    if (exec != nullptr && std::strcmp(exec, "refused") == 0) {
+        std::string line = refused_line(kov);
+        std::fputs(line.c_str(), stdout);
+        const int refused_failed = line.compare(0, 3, "ok ") != 0;
+        std::printf("kernel cases: %d passed, %d failed\n", 1 - refused_failed, refused_failed);
+        if (!machine)
+            return refused_failed;
+        sync();
+        reboot(RB_POWER_OFF);
+        reboot(RB_AUTOBOOT);
+        for (;;)
+            pause();
+    }
     pid_t server = start_server();
     const char *time32 = std::getenv("kov_time32");
     std::vector<Case> table =

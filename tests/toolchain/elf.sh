@@ -19,6 +19,7 @@ fail() { echo "$kov: $*"; readelf -hlAW "$kov"; exit 1; }
 attrs=
 case $arch in
     amd64)    header=(ELF64 little 'Advanced Micro Devices X86-64' '') max=2752 ;;
+    x32)      header=(ELF32 little 'Advanced Micro Devices X86-64' '') max=4096 ;;
     arm64)    header=(ELF64 little AArch64 '') max=3120 ;;
     armhf)    header=(ELF32 little ARM 'hard-float ABI') max=4096 ;;
     armel)    header=(ELF32 little ARM 'soft-float ABI') max=4096 ;;

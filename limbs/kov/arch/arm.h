@@ -6,7 +6,7 @@
 namespace kov {
 
 // ppoll and clock_gettime are the 32-bit-time calls, whose struct timespec
-// is two native longs as the shared code lays it out; the _time64 ones,
+// is two native longs (time_field, time32.h); the _time64 ones,
 // which take two 64-bit fields, are for kernels without them (time32.h).
 enum : long { nr_exit = 1, nr_write = 4, nr_close = 6, nr_clock_gettime = 263,
               nr_socket = 281, nr_connect = 283, nr_sendto = 290,

@@ -9,7 +9,7 @@
 namespace kov {
 
 // ppoll and clock_gettime are the 32-bit-time calls, whose struct timespec
-// is two native longs as the shared code lays it out; the _time64 ones,
+// is two native longs (time_field, time32.h); the _time64 ones,
 // which take two 64-bit fields, are for kernels without them (time32.h).
 // socketcall is for kernels before 2.6.37, which lack the direct socket
 // calls (socketcall.h).

@@ -1,6 +1,5 @@
 // The wait's two calls on a 32-bit processor, whose ppoll and clock_gettime
-// take a struct timespec of two 32-bit longs, as the shared code lays it
-// out. A kernel built without them (no CONFIG_COMPAT_32BIT_TIME) fails them
+// take a struct timespec of two 32-bit longs. A kernel built without them (no CONFIG_COMPAT_32BIT_TIME) fails them
 // with ENOSYS and has only ppoll_time64 and clock_gettime64 (Linux 5.1 and
 // later), whose struct has two 64-bit fields. The 32-bit calls come first
 // all the same: some seccomp policies refuse the time64 ones or kill the
@@ -9,6 +8,9 @@
 #pragma once
 
 namespace kov {
+
+// A field of the struct timespec that the shared code hands these calls.
+using time_field = long;
 
 // Set once a 32-bit time call has failed with ENOSYS: from then on the run
 // uses the time64 calls alone.
@@ -22,7 +24,7 @@ struct timespec64 {
 
 // ppoll on fds with the time left in left[2], counted down by the kernel; no
 // signal mask.
-static inline long sys_ppoll(void *fds, long count, long *left)
+static inline long sys_ppoll(void *fds, long count, time_field *left)
 {
     if (!time64_only) {
         long ready = sys5(nr_ppoll, reinterpret_cast<long>(fds), count,
@@ -40,7 +42,7 @@ static inline long sys_ppoll(void *fds, long count, long *left)
 }
 
 // The seconds of CLOCK_MONOTONIC fit a 32-bit long for 68 years of uptime.
-static inline long sys_clock_gettime(long clock, long *now)
+static inline long sys_clock_gettime(long clock, time_field *now)
 {
     if (!time64_only) {
         long got = sys3(nr_clock_gettime, clock, reinterpret_cast<long>(now), 0);
