@@ -66,6 +66,20 @@ const unsigned audit_arch = AUDIT_ARCH_ARMEB;
 const unsigned audit_arch = AUDIT_ARCH_ARM;
 #elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 const unsigned audit_arch = AUDIT_ARCH_PPC64LE;
+#elif defined(__powerpc64__)
+const unsigned audit_arch = AUDIT_ARCH_PPC64;
+#elif defined(__powerpc__)
+const unsigned audit_arch = AUDIT_ARCH_PPC;
+#elif defined(__sparc__) && defined(__arch64__)
+const unsigned audit_arch = AUDIT_ARCH_SPARC64;
+#elif defined(__m68k__)
+const unsigned audit_arch = AUDIT_ARCH_M68K;
+#elif defined(__alpha__)
+const unsigned audit_arch = AUDIT_ARCH_ALPHA;
+#elif defined(__sh__) && defined(__LITTLE_ENDIAN__)
+const unsigned audit_arch = AUDIT_ARCH_SHEL;
+#elif defined(__hppa__)
+const unsigned audit_arch = AUDIT_ARCH_PARISC;
 #elif defined(__s390x__)
 const unsigned audit_arch = AUDIT_ARCH_S390X;
 #elif defined(__riscv) && __riscv_xlen == 64
@@ -97,9 +111,11 @@ const std::vector<long> time32_calls = {
 };
 
 // The direct socket calls, which Linux before 4.3 lacks on i386 and s390x,
-// where socketcall alone makes them.
+// where socketcall alone makes them, and older kernels on 32-bit POWER,
+// m68k and SuperH, whose tools fall back to socketcall too.
 const std::vector<long> socket_calls = {
-#if defined(__i386__) || defined(__s390x__)
+#if defined(__i386__) || defined(__s390x__) || (defined(__powerpc__) && !defined(__powerpc64__)) || \
+    defined(__m68k__) || defined(__sh__)
     __NR_socket, __NR_socketpair, __NR_bind, __NR_connect, __NR_listen,
     __NR_accept4, __NR_getsockopt, __NR_setsockopt, __NR_getsockname,
     __NR_getpeername, __NR_sendto, __NR_sendmsg, __NR_recvfrom, __NR_recvmsg,
