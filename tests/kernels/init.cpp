@@ -1088,6 +1088,26 @@ std::string time32_line(const char *expected)
     return line + "\n";
 }
 
+// On a kernel that the machine's command line says has no seccomp
+// (kov_seccomp=absent: Linux 6.1 has none on m68k, sparc64 or alpha), the
+// rows that make calls fail, which need a filter, are left out of the
+// table, and this line shows that the kernel has none indeed.
+std::string seccomp_line(std::vector<Case> &table, const char *expected)
+{
+    if (expected == nullptr || std::strcmp(expected, "absent") != 0)
+        return "";
+    const size_t before = table.size();
+    std::erase_if(table, [](const Case &c) { return !c.failing->empty(); });
+    errno = 0;
+    const bool absent = prctl(PR_GET_SECCOMP, 0, 0, 0, 0) == -1 && errno == EINVAL;
+    std::string line = absent ? "ok   " : "FAIL ";
+    line += "this kernel has no seccomp: the " + std::to_string(before - table.size()) +
+            " rows that make calls fail are left out";
+    if (!absent)
+        line += ", yet it has seccomp";
+    return line + "\n";
+}
+
 // On a kernel that the machine's command line says refuses kov's programs
 // (kov_exec=refused: x32's on a kernel booted without syscall.x32=y), the
 // one line: kov -v does not start, its exec failing with ENOEXEC.
@@ -1143,6 +1163,7 @@ int main(int argc, char **argv)
     const char *time32 = std::getenv("kov_time32");
     std::vector<Case> table =
         cases(version, !time32_calls.empty() && time32 && std::strcmp(time32, "absent") == 0);
+    const std::string seccomp = seccomp_line(table, std::getenv("kov_seccomp"));
     // Every case at once, each run and timed by a process of its own that
     // hands its line back through a pipe; the lines are printed in order.
     std::vector<int> lines;
@@ -1182,8 +1203,10 @@ int main(int argc, char **argv)
     waitpid(server, nullptr, 0);
     std::string time32_row = time32_line(time32);
     std::fputs(time32_row.c_str(), stdout);
-    const size_t ran = table.size() + !time32_row.empty();
+    std::fputs(seccomp.c_str(), stdout);
+    const size_t ran = table.size() + !time32_row.empty() + !seccomp.empty();
     failed += time32_row.compare(0, 5, "FAIL ") == 0;
+    failed += seccomp.compare(0, 5, "FAIL ") == 0;
     std::printf("kernel cases: %zu passed, %d failed\n", ran - static_cast<size_t>(failed), failed);
     if (!machine)
         return failed;
