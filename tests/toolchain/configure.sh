@@ -52,7 +52,8 @@ emulator_of() {
 }
 
 # machine (uname -m)  compiler  flags  package  unit  version text's processor
-# (package "-": no processor's compiler; "old": a compiler too old)
+# (package "-": no processor's compiler, as big-endian POWER's for ELFv1,
+# its default, is; "old": a compiler too old)
 rows='
 x86_64   i686-linux-gnu-g++          -      i386     i386     i686
 mips64   mipsel-linux-gnu-g++        -      mipsel   mips     mips
@@ -62,6 +63,8 @@ armv7l   arm-linux-gnueabi-g++       -      armel    arm      armv5tel
 i686     x86_64-linux-gnu-g++        -      amd64    x86_64   x86_64
 x86_64   aarch64-linux-gnu-g++       -      arm64    aarch64  aarch64
 mips     mips64el-linux-gnuabi64-g++ -      mips64el mips64   mips64
+mips64   mips64-linux-gnuabi64-g++   -      mips64   mips64   mips64
+ppc64    powerpc64-linux-gnu-g++     -      -        -        -
 x86_64   g++                 -U__x86_64__   -        -        -
 x86_64   clang++                     -      amd64    x86_64   x86_64
 x86_64   clang++-19                  -      amd64    x86_64   x86_64
