@@ -6,8 +6,9 @@
    attributes (.gnu.attributes) that GCC writes for MIPS: the kernel takes
    the floating-point mode from .MIPS.abiflags, which stays. The unwind
    records (.eh_frame) of libgcc's register save and restore routines,
-   which 32-bit POWER's GCC build links: nothing unwinds kov, and none of
-   its own code has any. INSERT keeps the linker's own layout for
+   which 32-bit POWER's GCC build links, and the empty .eh_frame that
+   GCC's 64-bit POWER link keeps (72 bytes of section header and name):
+   nothing unwinds kov, and none of its own code has any. INSERT keeps the linker's own layout for
    everything else. */
 SECTIONS {
     /DISCARD/ : {
