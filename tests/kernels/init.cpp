@@ -522,9 +522,12 @@ struct Injector {
 };
 
 // kov's waits: the time64 ppoll that the plans count and, where a 32-bit
-// processor has it, the 32-bit one.
+// processor has it, the 32-bit one; on x86-64 also x32's (bit 30 set), as
+// the amd64 fixture runs x32's kov.
 #ifdef __NR_clock_gettime64
 const std::vector<long> wait_calls = {ppoll_call, __NR_ppoll};
+#elif defined(__x86_64__)
+const std::vector<long> wait_calls = {ppoll_call, __X32_SYSCALL_BIT | __NR_ppoll};
 #else
 const std::vector<long> wait_calls = {ppoll_call};
 #endif
@@ -1090,19 +1093,20 @@ std::string time32_line(const char *expected)
 
 // On a kernel that the machine's command line says has no seccomp
 // (kov_seccomp=absent: Linux 6.1 has none on m68k, sparc64 or alpha), the
-// rows that make calls fail, which need a filter, are left out of the
-// table, and this line shows that the kernel has none indeed.
+// rows that need a filter are left out of the table: those that make calls
+// fail, and the timed ones, whose waits go to the injector. This line shows
+// that the kernel has none indeed.
 std::string seccomp_line(std::vector<Case> &table, const char *expected)
 {
     if (expected == nullptr || std::strcmp(expected, "absent") != 0)
         return "";
     const size_t before = table.size();
-    std::erase_if(table, [](const Case &c) { return !c.failing->empty(); });
+    std::erase_if(table, [](const Case &c) { return !c.failing->empty() || c.seconds > 0; });
     errno = 0;
     const bool absent = prctl(PR_GET_SECCOMP, 0, 0, 0, 0) == -1 && errno == EINVAL;
     std::string line = absent ? "ok   " : "FAIL ";
     line += "this kernel has no seccomp: the " + std::to_string(before - table.size()) +
-            " rows that make calls fail are left out";
+            " rows that need a filter (calls made to fail, a wait's injector) are left out";
     if (!absent)
         line += ", yet it has seccomp";
     return line + "\n";
