@@ -13,8 +13,8 @@ static unsigned get16(unsigned long pos)
     return static_cast<unsigned>(rpkt[pos] << 8 | rpkt[pos + 1]);
 }
 
-static const char dot = '.';
-static const char nl = '\n';
+static const char dot{'.'};
+static const char nl{'\n'};
 
 // One byte in decimal, figures built last first in front of ipbuf[7].
 void puint8(unsigned char byte)
@@ -58,7 +58,7 @@ unsigned long skip_name(unsigned long pos)
 // header, and exactly one question is passed over.
 void parse_answers(long received)
 {
-    if (received < 12 || received > static_cast<long>(sizeof rpkt))
+    if (received < 12 || (received > static_cast<long>(sizeof rpkt)))
         return;
     reply_len = static_cast<unsigned long>(received);
     unsigned ancount = get16(6);

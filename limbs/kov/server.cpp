@@ -9,11 +9,11 @@ namespace kov {
 // where the parse stopped.
 const char *parse_ipv4(const char *text)
 {
-    for (unsigned char &octet : ns_ip) {
+    for (unsigned long i = 0; i < sizeof ns_ip; i++) {
         unsigned char value = 0;
         while (*text >= '0' && *text <= '9')
             value = static_cast<unsigned char>(value * 10 + (*text++ - '0'));
-        octet = value;
+        ns_ip[i] = value;
         if (*text == '.')
             text++;
     }
