@@ -1,15 +1,28 @@
-// The server text, for every text of 0 to KOV_TEXT bytes: no read outside
-// the text and its NUL, no write outside ns_ip and sa6, an end, and the
-// address written only where the reading says: an IPv6 server into sa6
-// alone, ns_ip as it was, sa6's port 53 and its flow label as it was; an
-// IPv4 one into ns_ip, sa6's family 0 and the rest of it as it was but for
-// the 16 address bytes that the IPv6 reading may have begun to fill. The
-// text is a heap object of exactly its bytes and the NUL, so that a read
-// past the NUL is a read outside it. Bounded: every loop is unwound as far
-// as a text of KOV_TEXT bytes takes it, and the unwinding is checked.
+// The server text, for every text of any length: no read outside the text
+// and its NUL, no write outside ns_ip and sa6, an end, and the address
+// written only where the reading says: an IPv6 server into sa6 alone, its
+// family, its port 53, its address and its zone, with ns_ip and the flow
+// label as they were; an IPv4 one into ns_ip, with sa6's family 0 and the
+// rest of sa6 as it was but for the 16 address bytes that the IPv6 reading
+// may have begun to fill. The text is a heap object of exactly its bytes
+// and the NUL, so that a read past the NUL is a read outside it (a text
+// whose first NUL comes early is that shorter text). The invariants and
+// measures of the loops are in server.json; the loops of a few steps are
+// unwound, and the unwinding checked.
 #include "kov.h"
 
 extern "C" void *malloc(decltype(sizeof 0) size);
+
+// CBMC's C++ library has no body for it: the socket address's fields are
+// copied byte by byte, as its C library copies them.
+extern "C" void *__builtin_memcpy(void *to, const void *from, decltype(sizeof 0) size)
+{
+    unsigned char *bytes = static_cast<unsigned char *>(to);
+    const unsigned char *source = static_cast<const unsigned char *>(from);
+    for (decltype(sizeof 0) i = 0; i < size; i++)
+        bytes[i] = source[i];
+    return to;
+}
 
 namespace kov {
 
@@ -20,25 +33,21 @@ unsigned char sa6[sizeof sa6];
 
 #include "server.cpp"
 
-// The bytes of sa6 from "from" up to "to" are as they were.
-static bool kept(const unsigned char *before, unsigned long from, unsigned long to)
-{
-    for (unsigned long i = from; i < to; i++)
-        if (kov::sa6[i] != before[i])
-            return false;
-    return true;
-}
+// the text and its length, inside which every loop's invariant keeps the
+// reading
+const char *server_text;
+unsigned long server_length;
 
 int main()
 {
     unsigned long length;
-    __CPROVER_assume(length <= KOV_TEXT);
     char *text = static_cast<char *>(malloc(length + 1));
     __CPROVER_assume(text != nullptr);
-    for (unsigned long i = 0; i < length; i++)
-        __CPROVER_assume(text[i] != 0);
     text[length] = 0;
+    server_text = text;
+    server_length = length;
 
+    // what an earlier server argument left
     unsigned char ns_ip[sizeof kov::ns_ip], sa6[sizeof kov::sa6];
     for (unsigned long i = 0; i < sizeof sa6; i++)
         sa6[i] = kov::sa6[i];
@@ -48,14 +57,14 @@ int main()
     if (!kov::parse_ns(text))
         return 0; // refused: the tool ends with its usage
     unsigned short family = kov::family_of(kov::sa6);
-    if (family == kov::af_inet6) {
-        for (unsigned long i = 0; i < sizeof ns_ip; i++)
-            __CPROVER_assert(kov::ns_ip[i] == ns_ip[i], "an IPv6 server leaves ns_ip");
-        __CPROVER_assert(kov::sa6[2] == 0 && kov::sa6[3] == 53, "an IPv6 server's port is 53");
-        __CPROVER_assert(kept(sa6, 4, 8), "an IPv6 server's flow label is kept");
-    } else {
-        __CPROVER_assert(family == 0, "an IPv4 server's sa6 has the family 0");
-        __CPROVER_assert(kept(sa6, 2, 8) && kept(sa6, 24, 28),
-                         "an IPv4 server leaves sa6 but for its address bytes");
+    bool ipv6 = family == kov::af_inet6;
+    __CPROVER_assert(ipv6 || family == 0, "sa6's family is IPv6's or 0");
+    __CPROVER_assert(!ipv6 || (kov::sa6[2] == 0 && kov::sa6[3] == 53), "an IPv6 server's port is 53");
+    for (unsigned long i = 0; i < sizeof ns_ip; i++)
+        __CPROVER_assert(!ipv6 || kov::ns_ip[i] == ns_ip[i], "an IPv6 server leaves ns_ip as it was");
+    for (unsigned long i = 2; i < sizeof sa6; i++) {
+        bool address = i >= 8 && i < 24;
+        bool written = address || (ipv6 && (i < 4 || i >= 24)); // port, zone
+        __CPROVER_assert(written || kov::sa6[i] == sa6[i], "sa6 is written only where the reading says");
     }
 }
