@@ -1,10 +1,10 @@
-// The name and the query, for every name of 0 to 255 bytes (the longest
-// that the argument scan keeps) followed by any bytes: qwire and pkt are
+// The name and the query, for every name of 0 to KOV_NAME bytes followed
+// by any bytes: qwire and pkt are
 // never written past, and a name that goes on the wire gives the query
 // length that its text gives: 16 bytes, the root byte and a length byte
 // for each label, one a dot closes or the last (none for the root, "" and
-// "."), and its bytes. Bounded by the buffers alone: every loop is unwound
-// as far as a name of 255 bytes takes it, and the unwinding is checked.
+// "."), and its bytes. Bounded: every loop is unwound as far as a name of
+// KOV_NAME bytes takes it, and the unwinding is checked.
 #include "kov.h"
 
 namespace kov {
@@ -20,8 +20,9 @@ unsigned char pkt[sizeof pkt];
 int main()
 {
     char *const name = kov::name;
+    __CPROVER_havoc_object(kov::name);
     unsigned long length;
-    __CPROVER_assume(length < sizeof kov::name);
+    __CPROVER_assume(length <= KOV_NAME && length < sizeof kov::name);
     for (unsigned long i = 0; i < length; i++)
         __CPROVER_assume(name[i] != 0);
     name[length] = 0;

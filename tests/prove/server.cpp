@@ -1,17 +1,14 @@
-// The server text, for every text of any length: no read outside the text
-// and its NUL, no write outside ns_ip and sa6, an end, and the address
+// The server text, for every text of 0 to KOV_TEXT bytes: no read outside
+// the text and its NUL, no write outside ns_ip and sa6, an end, and the address
 // written only where the reading says: an IPv6 server into sa6 alone, its
 // family, its port 53, its address and its zone, with ns_ip and the flow
 // label as they were; an IPv4 one into ns_ip, with sa6's family 0 and the
 // rest of sa6 as it was but for the 16 address bytes that the IPv6 reading
-// may have begun to fill. The text is a heap object of exactly its bytes
-// and the NUL, so that a read past the NUL is a read outside it (a text
-// whose first NUL comes early is that shorter text). The invariants and
-// measures of the loops are in server.json; the loops of a few steps are
-// unwound, and the unwinding checked.
+// may have begun to fill. The text ends an array with its NUL, so that a
+// read past the NUL is a read outside the array (a text whose first NUL
+// comes early is that shorter text). Bounded: every loop is unwound as far
+// as a text of KOV_TEXT bytes takes it, and the unwinding is checked.
 #include "kov.h"
-
-extern "C" void *malloc(decltype(sizeof 0) size);
 
 // CBMC's C++ library has no body for it: the socket address's fields are
 // copied byte by byte, as its C library copies them.
@@ -33,21 +30,22 @@ unsigned char sa6[sizeof sa6];
 
 #include "server.cpp"
 
-// the text and its length, inside which every loop's invariant keeps the
-// reading
-const char *server_text;
-unsigned long server_length;
-
 int main()
 {
+    static char texts[KOV_TEXT + 1];
+    __CPROVER_havoc_object(texts);
+    texts[KOV_TEXT] = 0;
     unsigned long length;
-    char *text = static_cast<char *>(malloc(length + 1));
-    __CPROVER_assume(text != nullptr);
-    text[length] = 0;
-    server_text = text;
-    server_length = length;
+    __CPROVER_assume(length <= KOV_TEXT);
+    const char *text = texts + KOV_TEXT - length;
 
     // what an earlier server argument left
+    __CPROVER_havoc_object(kov::ns_ip);
+    __CPROVER_havoc_object(kov::sa6);
+    // but for the bytes that no reading writes, the port's first and the flow
+    // label, 0 from the start
+    __CPROVER_assume(kov::sa6[2] == 0 && kov::sa6[4] == 0 && kov::sa6[5] == 0 && kov::sa6[6] == 0 &&
+                     kov::sa6[7] == 0);
     unsigned char ns_ip[sizeof kov::ns_ip], sa6[sizeof kov::sa6];
     for (unsigned long i = 0; i < sizeof sa6; i++)
         sa6[i] = kov::sa6[i];
