@@ -28,8 +28,8 @@ enum : long { second = 1000000000 };
 // The clock's seconds as Linux gives them: a 64-bit kernel's time holds
 // 9223372036 s; in a field of 32 bits, the readings that leave room for the
 // 5 s to be added.
-static const kov::time_field max_clock_seconds =
-    sizeof(kov::time_field) == 8 ? 9223372036LL : 0x7FFFFFFFL - 6;
+static const long long max_clock_seconds =
+    sizeof(kov::time_field) == 8 ? 9223372036LL : 0x7FFFFFFFLL - 6;
 
 // The kernel's clock, seconds and nanoseconds, where it stands.
 static kov::time_field clock_now[2];
@@ -60,7 +60,7 @@ static void clock_goes_on(kov::time_field *waited, const kov::time_field *at_mos
     waited[1] = nanoseconds;
     if (at_most != nullptr)
         __CPROVER_assume(not_after(waited, at_most));
-    kov::time_field max_seconds = max_clock_seconds;
+    long long max_seconds = max_clock_seconds;
     __CPROVER_assume(seconds <= max_seconds - clock_now[0]);
     clock_now[0] += seconds;
     clock_now[1] += nanoseconds;
