@@ -35,14 +35,7 @@ trap 'for home in "$tmp"/*/gnupg "$tmp"/gnupg-*; do [ ! -d "$home" ] || gpgconf 
 
 . tests/lib/readme.sh
 
-gpg_of() {
-    local home=$tmp/gnupg-$1
-    if [ ! -d "$home" ]; then
-        mkdir -m 700 "$home"
-        gpg --homedir "$home" --batch --quiet --import "$2" 2>/dev/null
-    fi
-    echo "$home"
-}
+. "$top/tests/lib/keyring.sh"
 fingerprint=$(gpg --homedir "$(gpg_of release "$key")" --show-keys --with-colons "$out/kov-archive-keyring.asc" 2>/dev/null |
     awk -F: '$1 == "fpr" { print $10; exit }')
 [ -n "$fingerprint" ] || fail "no key in kov-archive-keyring.asc"

@@ -118,14 +118,7 @@ stop_agents() {
         [ ! -d "$ring" ] || gpgconf --homedir "$ring" --kill all; done' 2>/dev/null || true
 }
 
-gpg_of() {
-    local home=$tmp/gnupg-$1
-    if [ ! -d "$home" ]; then
-        mkdir -m 700 "$home"
-        gpg --homedir "$home" --batch --quiet --import "$2" 2>/dev/null
-    fi
-    echo "$home"
-}
+. "$top/tests/lib/keyring.sh"
 # The fingerprint of the key in a file, read by the ring of a key
 # (release or other) and its key file.
 fingerprint_of() {
